@@ -1,0 +1,70 @@
+// Front end for tests: keys come from a script, the clock is virtual and moves on Delay, and a
+// wait for a key that the script does not have fails the test instead of hanging.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frontend.h"
+
+namespace vdx {
+
+// Thrown when the program waits for a key that the script does not hold.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Key notation: plain text is typed as it stands; <Name> is one key: Enter, Esc, Space, Bksp,
+// Tab, F1..F10, Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del, lt (a "<"), or #n for
+// the raw character code n (<#0><#59> is F1 by hand).
+std::vector<uint8_t> ParseKeys(std::string_view notation);
+
+class HeadlessFrontEnd : public FrontEnd {
+ public:
+  HeadlessFrontEnd();
+
+  // Script. Keys become available in order; a guarded entry waits until its guard holds.
+  void Type(std::string_view notation);
+  void TypeWhen(std::function<bool()> guard, std::string_view notation);
+  void TypeAfterMs(int64_t delay_ms, std::string_view notation);  // virtual time from now
+  bool ScriptEmpty() const { return script_.empty(); }
+  size_t ScriptEntriesLeft() const { return script_.size(); }
+
+  void SetTime(int hour, int minute, int second, int hundredths = 0);
+  int64_t VirtualMs() const { return now_ms_; }
+  int Bells() const { return bells_; }
+  int Frames() const { return frames_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  // How long the program may idle (virtual time) with no key to come before the run fails.
+  void SetIdleLimitMs(int64_t ms) { idle_limit_ms_ = ms; }
+
+  void Present(const Screen& screen, bool cursor_visible, int cursor_col, int cursor_row,
+               bool force) override;
+  void PollKeys(std::deque<uint8_t>& queue) override;
+  void WaitKey(std::deque<uint8_t>& queue) override;
+  void Sleep(int delay_ms) override;
+  TimeOfDay Now() override;
+  void Bell() override { ++bells_; }
+
+ private:
+  struct Entry {
+    std::vector<uint8_t> keys;
+    std::function<bool()> guard;  // empty: ready at once
+  };
+  bool FrontReady();
+
+  std::deque<Entry> script_;
+  int64_t start_ms_ = 12LL * 3600 * 1000;  // time of day at virtual 0
+  int64_t now_ms_ = 0;
+  int64_t idle_ms_ = 0;  // virtual time slept since a key was last delivered
+  int64_t idle_limit_ms_ = 120 * 1000;
+  int bells_ = 0;
+  int frames_ = 0;
+  bool cursor_visible_ = true;
+};
+
+}  // namespace vdx

@@ -1,0 +1,135 @@
+#include "shell/menu.h"
+
+#include <string>
+
+#include "shell/screen.h"
+
+namespace vdx {
+namespace {
+
+constexpr int kLeftWidth = 35;
+
+std::string LeftEntry(std::string_view text) {
+  std::string line(text);
+  if (line.size() < kLeftWidth) line.append(kLeftWidth - line.size(), ' ');
+  return line;
+}
+
+void WriteMenuText(Session& s) {
+  Console& con = s.con;
+  const std::string lines[17] = {
+      LeftEntry(" [F1] .... Split File") + "   [I] .... Info",
+      LeftEntry(" [F2] .... Join Files") + "   [X] .... Exit to MS-DOS",
+      "",
+      LeftEntry(" [F3] .... Encrypt File"),
+      LeftEntry(" [F4] .... Decrypt File"),
+      "",
+      LeftEntry(" [F5] .... Edit File"),
+      LeftEntry(" [F6] .... Compare Files"),
+      "",
+      LeftEntry(" [F7] .... ASCII Map"),
+      LeftEntry(" [F8] .... Keyboard Codes"),
+      "",
+      LeftEntry(" [F9] .... Change Windows Startup"),
+      "",
+      "",
+      "",
+      LeftEntry("[ESC] .... Quit"),
+  };
+  for (int i = 0; i < 16; ++i) con.WriteLn(lines[i]);
+  con.Write(lines[16]);  // no new line: the body must not scroll
+}
+
+void DrawDivider(Session& s) {
+  Console& con = s.con;
+  con.Window(1, 1, 80, 25);
+  con.TextColor(14);
+  con.GotoXY(40, 6);
+  con.Write(static_cast<char>(209));
+  for (int row = 7; row <= 23; ++row) {
+    con.GotoXY(40, row);
+    con.Write(static_cast<char>(179));
+  }
+  con.GotoXY(40, 24);
+  con.Write(static_cast<char>(207));
+}
+
+bool IsMenuKey(uint8_t c) {
+  return c == 27 || (c >= 59 && c <= 67) || c == 73 || c == 88 || c == 105 || c == 120;
+}
+
+// Waits for one of the menu's characters; the 0 of an extended key is dropped like any other
+// unlisted character, so the scan code that follows selects as a typed character would.
+uint8_t WaitMenuKey(Session& s) {
+  for (;;) {
+    ShowClock(s);
+    if (!s.con.KeyPressed()) continue;
+    uint8_t c = s.con.ReadKey();
+    if (IsMenuKey(c)) return c;
+  }
+}
+
+void Run(const ToolTable::Entry& tool, Session& s) {
+  if (tool) tool(s);
+}
+
+void Dispatch(Session& s, const ToolTable& tools, uint8_t key) {
+  switch (key) {
+    case 59: Run(tools.SplitFile, s); break;
+    case 60: Run(tools.JoinFiles, s); break;
+    case 61: Run(tools.EncryptFile, s); break;
+    case 62: Run(tools.DecryptFile, s); break;
+    case 63: Run(tools.EditFile, s); break;
+    case 64: Run(tools.CompareFiles, s); break;
+    case 65: Run(tools.AsciiMap, s); break;
+    case 66: Run(tools.KeyboardCodes, s); break;
+    case 67: Run(tools.ChangeStartupPicture, s); break;
+    case 73:
+    case 105: Run(tools.InfoPage, s); break;
+    case 88:
+    case 120:
+      if (tools.CommandPrompt) tools.CommandPrompt(s, 0);
+      break;
+    default: break;
+  }
+}
+
+void Quit(Session& s) {
+  s.con.TextColor(7);
+  s.con.ClrScr();
+  CursorOn(s);
+  s.con.Flush(true);
+}
+
+}  // namespace
+
+bool ResidentStart(const Session& s) {
+  std::string arg = s.ParamStr1();
+  return arg == "-B" || arg == "-b";
+}
+
+int RunMainMenu(Session& s, const ToolTable& tools) {
+  Console& con = s.con;
+  CursorOff(s);
+  con.ClrScr();
+  con.SetCtrlBreakCheck(false);
+  for (;;) {
+    if (ResidentStart(s) && tools.CommandPrompt) tools.CommandPrompt(s, 1);
+    con.ClrScr();
+    s.JobStatus = 0;
+    DrawScreen(s, "MAINMENU");
+    WriteMenuText(s);
+    DrawDivider(s);
+    con.Window(1, 1, 80, 25);
+    con.TextColor(15);
+    FlushKeys(s);
+    uint8_t key = WaitMenuKey(s);
+    if (key == 27) {
+      Quit(s);
+      return 0;
+    }
+    Dispatch(s, tools, key);
+  }
+}
+
+}  // namespace vdx

@@ -1,0 +1,108 @@
+#include "shell/screen.h"
+
+#include <string>
+
+namespace vdx {
+namespace {
+
+constexpr uint8_t kCode(int c) { return static_cast<uint8_t>(c); }
+
+std::string FrameLine(int left, int fill, int right) {
+  std::string line = "  ";
+  line += static_cast<char>(kCode(left));
+  line.append(73, static_cast<char>(kCode(fill)));
+  line += static_cast<char>(kCode(right));
+  return line;
+}
+
+// Writes the clock; returns with the whole screen active and the cursor still at the clock.
+void WriteClock(Session& s, int* x, int* y) {
+  Console& con = s.con;
+  *x = con.WhereX();
+  *y = con.WhereY();
+  con.Window(1, 1, 80, 25);
+  TimeOfDay t = con.Now();
+  std::string mm = std::to_string(t.minute);
+  std::string ss = std::to_string(t.second);
+  if (mm.size() == 1) mm = "0" + mm;
+  if (ss.size() == 1) ss = "0" + ss;
+  con.GotoXY(69, 2);
+  con.WriteNum(t.hour, 2);
+  con.Write(":" + mm + ":" + ss);
+}
+
+}  // namespace
+
+void SelectBodyWindow(Session& s) { s.con.Window(5, 7, 75, 23); }
+
+void DrawScreen(Session& s, std::string_view title) {
+  Console& con = s.con;
+  CursorOff(s);
+  con.Window(1, 1, 80, 25);
+  con.ClrScr();
+  std::string dir = s.dos.CurrentDir();
+  con.TextColor(14);
+  for (int row = 1; row <= 24; ++row) {
+    if (row == 1) {
+      con.WriteLn(FrameLine(201, 205, 187));
+    } else if (row == 3 || row == 6) {
+      con.WriteLn(FrameLine(204, 205, 185));
+    } else if (row == 24) {
+      con.WriteLn(FrameLine(200, 205, 188));
+    } else {
+      con.WriteLn(FrameLine(186, ' ', 186));
+    }
+  }
+  con.TextColor(15);
+  con.GotoXY(5, 5);
+  // Divided as a 32-bit count would be, but from the true 64-bit figure.
+  int64_t free_bytes = s.dos.DiskFree(0);
+  if (free_bytes < 0) free_bytes = 0;
+  con.Write("   FREE DISKSPACE: ");
+  con.WriteNum(free_bytes / 1024);
+  con.WriteLn(" kbytes");
+  con.GotoXY(5, 4);
+  con.Write("CURRENT DIRECTORY: ");
+  con.WriteLn(dir);
+  con.TextColor(5);
+  con.GotoXY(5, 2);
+  con.Write("VERDAX - ");
+  con.WriteLn(title);
+  SelectBodyWindow(s);
+  con.TextColor(15);
+  con.ClrScr();
+}
+
+// The remembered window-relative position is restored on the whole screen: callers rely on it.
+void ShowClock(Session& s) {
+  int x, y;
+  WriteClock(s, &x, &y);
+  s.con.Delay(1);
+  s.con.GotoXY(x, y);
+}
+
+void ShowClockNoPause(Session& s) {
+  int x, y;
+  WriteClock(s, &x, &y);
+  s.con.GotoXY(x, y);
+}
+
+void ProgressBar(Session& s, int x1, int x2, int y, int percent) {
+  int16_t width = static_cast<int16_t>(x2 - x1 + 1);
+  double n = (percent / 100.0) * width;
+  int blocks = static_cast<int>(n);
+  if (blocks > 255) blocks = 255;
+  std::string bar;
+  if (blocks > 0) bar.assign(blocks, static_cast<char>(219));
+  s.con.GotoXY(x1, y);
+  s.con.Write(bar);
+}
+
+void CursorOff(Session& s) { s.con.SetCursorShape(0x20, 0); }
+void CursorOn(Session& s) { s.con.SetCursorShape(6, 7); }
+
+void FlushKeys(Session& s) {
+  while (s.con.KeyPressed()) s.con.ReadKey();
+}
+
+}  // namespace vdx

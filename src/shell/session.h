@@ -1,0 +1,44 @@
+// The program-wide state every tool shares, made once in main and passed to each tool entry.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace vdx {
+
+constexpr int kRecordBytes = 10240;      // the unit of split, join, compare, encrypt, decrypt
+constexpr int kCopyBufferBytes = 32768;  // COPY2 moves whole blocks of this size
+
+struct Session {
+  Session(Console& console, Dos& dos_services, std::vector<std::string> arguments = {})
+      : con(console),
+        dos(dos_services),
+        SourceFile(dos_services),
+        TargetFile(dos_services),
+        args(std::move(arguments)) {
+    con.SetIoResultGate(dos.PendingIo());
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Console& con;
+  Dos& dos;
+  File SourceFile;
+  File TargetFile;
+  // 0 go on, 1 back to the main menu, 2 job stopped with ESC; tools also park counts here.
+  int16_t JobStatus = 0;
+  // Never cleared between tools: leftover bytes are part of what some jobs write.
+  std::array<uint8_t, kCopyBufferBytes> CopyBuffer{};
+  std::array<uint8_t, kRecordBytes> SecondBuffer{};
+  std::string TargetDir;
+  char TargetDrive = 'C';
+  std::vector<std::string> args;  // args[0] is argument 1
+
+  std::string ParamStr1() const { return args.empty() ? std::string() : args[0]; }
+};
+
+}  // namespace vdx
