@@ -75,22 +75,43 @@ void Run(const ToolTable::Entry& tool, Session& s) {
 
 void Dispatch(Session& s, const ToolTable& tools, uint8_t key) {
   switch (key) {
-    case 59: Run(tools.SplitFile, s); break;
-    case 60: Run(tools.JoinFiles, s); break;
-    case 61: Run(tools.EncryptFile, s); break;
-    case 62: Run(tools.DecryptFile, s); break;
-    case 63: Run(tools.EditFile, s); break;
-    case 64: Run(tools.CompareFiles, s); break;
-    case 65: Run(tools.AsciiMap, s); break;
-    case 66: Run(tools.KeyboardCodes, s); break;
-    case 67: Run(tools.ChangeStartupPicture, s); break;
+    case 59:
+      Run(tools.SplitFile, s);
+      break;
+    case 60:
+      Run(tools.JoinFiles, s);
+      break;
+    case 61:
+      Run(tools.EncryptFile, s);
+      break;
+    case 62:
+      Run(tools.DecryptFile, s);
+      break;
+    case 63:
+      Run(tools.EditFile, s);
+      break;
+    case 64:
+      Run(tools.CompareFiles, s);
+      break;
+    case 65:
+      Run(tools.AsciiMap, s);
+      break;
+    case 66:
+      Run(tools.KeyboardCodes, s);
+      break;
+    case 67:
+      Run(tools.ChangeStartupPicture, s);
+      break;
     case 73:
-    case 105: Run(tools.InfoPage, s); break;
+    case 105:
+      Run(tools.InfoPage, s);
+      break;
     case 88:
     case 120:
       if (tools.CommandPrompt) tools.CommandPrompt(s, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -116,6 +137,8 @@ int RunMainMenu(Session& s, const ToolTable& tools) {
   for (;;) {
     if (ResidentStart(s) && tools.CommandPrompt) tools.CommandPrompt(s, 1);
     con.ClrScr();
+    // A tool may leave a close of an unopened file pending; it must not blank the menu.
+    s.dos.IOResult();
     s.JobStatus = 0;
     DrawScreen(s, "MAINMENU");
     WriteMenuText(s);

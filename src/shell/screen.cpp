@@ -5,7 +5,9 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kCode(int c) { return static_cast<uint8_t>(c); }
+constexpr uint8_t kCode(int c) {
+  return static_cast<uint8_t>(c);
+}
 
 std::string FrameLine(int left, int fill, int right) {
   std::string line = "  ";
@@ -33,7 +35,9 @@ void WriteClock(Session& s, int* x, int* y) {
 
 }  // namespace
 
-void SelectBodyWindow(Session& s) { s.con.Window(5, 7, 75, 23); }
+void SelectBodyWindow(Session& s) {
+  s.con.Window(5, 7, 75, 23);
+}
 
 void DrawScreen(Session& s, std::string_view title) {
   Console& con = s.con;
@@ -98,8 +102,12 @@ void ProgressBar(Session& s, int x1, int x2, int y, int percent) {
   s.con.Write(bar);
 }
 
-void CursorOff(Session& s) { s.con.SetCursorShape(0x20, 0); }
-void CursorOn(Session& s) { s.con.SetCursorShape(6, 7); }
+void CursorOff(Session& s) {
+  s.con.SetCursorShape(0x20, 0);
+}
+void CursorOn(Session& s) {
+  s.con.SetCursorShape(6, 7);
+}
 
 void FlushKeys(Session& s) {
   while (s.con.KeyPressed()) s.con.ReadKey();

@@ -2,7 +2,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -37,6 +39,8 @@ struct Session {
   std::string TargetDir;
   char TargetDrive = 'C';
   std::vector<std::string> args;  // args[0] is argument 1
+  // The built-in command interpreter (empty until one is installed).
+  std::function<void(Session&, std::string_view)> interpreter;
 
   std::string ParamStr1() const { return args.empty() ? std::string() : args[0]; }
 };

@@ -1,0 +1,5 @@
+#include "reference/info.h"
+
+namespace vdx {
+void InfoPage(Session&) {}
+}  // namespace vdx

@@ -1,0 +1,5 @@
+#include "reference/key_codes.h"
+
+namespace vdx {
+void KeyboardCodes(Session&) {}
+}  // namespace vdx

@@ -1,0 +1,18 @@
+// The error screen, the continue prompt, ESC during a job, and throwing away a target.
+#pragma once
+#include <string_view>
+
+#include "shell/session.h"
+
+namespace vdx {
+
+enum JobState : int16_t { kJobGoOn = 0, kJobToMenu = 1, kJobStopped = 2 };
+
+// A flag closes its file only when it is exactly 1.
+void ErrorBox(Session& s, int close_source, int close_target, std::string_view message);
+void AskContinue(Session& s, int close_source, int close_target);
+// For job loops, when a key is waiting: ESC closes both work files and sets JobStatus 2.
+void CheckAbort(Session& s);
+void DiscardTarget(Session& s);
+
+}  // namespace vdx

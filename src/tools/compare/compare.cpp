@@ -1,0 +1,5 @@
+#include "tools/compare/compare.h"
+
+namespace vdx {
+void CompareFiles(Session&) {}
+}  // namespace vdx

@@ -1,0 +1,6 @@
+#pragma once
+#include "shell/session.h"
+
+namespace vdx {
+void CompareFiles(Session& s);
+}  // namespace vdx

@@ -1,0 +1,5 @@
+#include "tools/split/join.h"
+
+namespace vdx {
+void JoinFiles(Session&) {}
+}  // namespace vdx

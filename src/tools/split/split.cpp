@@ -1,0 +1,5 @@
+#include "tools/split/split.h"
+
+namespace vdx {
+void SplitFile(Session&) {}
+}  // namespace vdx

@@ -1,0 +1,58 @@
+#include "tools/split/target.h"
+
+#include <string>
+
+#include "shell/helpers.h"
+#include "shell/input.h"
+#include "shell/messages.h"
+
+namespace vdx {
+
+void CheckTargetDir(Session& s, int column, int row) {
+  s.JobStatus = kJobGoOn;
+  std::string& dir = s.TargetDir;
+  UpperName(dir);
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  if (dir == "\\") dir.clear();
+
+  File probe(s.dos);
+  probe.Assign(dir + "VDXTEMP.ZOA");
+  if (s.dos.IOResult() != 0) {
+    ErrorBox(s, 0, 0, "Directory not found");
+    s.JobStatus = kJobToMenu;
+    return;
+  }
+  probe.Rewrite(128);
+  if (s.dos.IOResult() != 0) {
+    ErrorBox(s, 0, 0, "Directory not found ....");
+    s.JobStatus = kJobToMenu;
+    return;
+  }
+  probe.Close();
+  probe.Erase();
+  s.dos.IOResult();  // a probe that cannot be erased is not worth a message
+
+  std::string current = s.dos.CurrentDir();
+  bool has_drive = dir.size() >= 2 && dir[1] == ':' &&
+                   ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z'));
+  s.TargetDrive = has_drive ? dir[0] : current[0];
+
+  s.con.GotoXY(column, row);
+  if (dir.empty()) {
+    s.con.WriteLn(current);
+  } else if (dir.size() <= 3) {
+    s.con.WriteLn(dir);
+  } else {
+    s.con.WriteLn(dir.substr(0, dir.size() - 1) + " ");
+  }
+}
+
+void CheckDriveSpace(Session& s, char drive) {
+  s.JobStatus = kJobGoOn;
+  if (DriveFreeBytes(s, drive) == 0.0) {
+    ErrorBox(s, 0, 0, std::string("Drive ") + drive + ": is full");
+    s.JobStatus = kJobToMenu;
+  }
+}
+
+}  // namespace vdx

@@ -1,0 +1,13 @@
+// Destination checks shared by the tools that write an output file.
+#pragma once
+#include "shell/session.h"
+
+namespace vdx {
+
+// Normalises TargetDir, proves a file can be created there, sets TargetDrive and shows the
+// normal form at (column, row) of the active window. JobStatus 1 when it failed (reported).
+void CheckTargetDir(Session& s, int column, int row);
+// JobStatus 1 (reported) when the drive has no free byte left.
+void CheckDriveSpace(Session& s, char drive);
+
+}  // namespace vdx
