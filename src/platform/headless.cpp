@@ -7,12 +7,12 @@ namespace {
 
 const std::map<std::string, std::vector<uint8_t>>& KeyNames() {
   static const auto* names = new std::map<std::string, std::vector<uint8_t>>{
-      {"Enter", {13}},    {"Esc", {27}},      {"Space", {32}},    {"Bksp", {8}},
-      {"Tab", {9}},       {"lt", {'<'}},      {"F1", {0, 59}},    {"F2", {0, 60}},
-      {"F3", {0, 61}},    {"F4", {0, 62}},    {"F5", {0, 63}},    {"F6", {0, 64}},
-      {"F7", {0, 65}},    {"F8", {0, 66}},    {"F9", {0, 67}},    {"F10", {0, 68}},
-      {"Home", {0, 71}},  {"Up", {0, 72}},    {"PgUp", {0, 73}},  {"Left", {0, 75}},
-      {"Right", {0, 77}}, {"End", {0, 79}},   {"Down", {0, 80}},  {"PgDn", {0, 81}},
+      {"Enter", {13}},    {"Esc", {27}},    {"Space", {32}},   {"Bksp", {8}},
+      {"Tab", {9}},       {"lt", {'<'}},    {"F1", {0, 59}},   {"F2", {0, 60}},
+      {"F3", {0, 61}},    {"F4", {0, 62}},  {"F5", {0, 63}},   {"F6", {0, 64}},
+      {"F7", {0, 65}},    {"F8", {0, 66}},  {"F9", {0, 67}},   {"F10", {0, 68}},
+      {"Home", {0, 71}},  {"Up", {0, 72}},  {"PgUp", {0, 73}}, {"Left", {0, 75}},
+      {"Right", {0, 77}}, {"End", {0, 79}}, {"Down", {0, 80}}, {"PgDn", {0, 81}},
       {"Ins", {0, 82}},   {"Del", {0, 83}}};
   return *names;
 }
@@ -48,7 +48,25 @@ std::vector<uint8_t> ParseKeys(std::string_view notation) {
 
 HeadlessFrontEnd::HeadlessFrontEnd() = default;
 
+// Splits a key sequence into single keys, keeping both halves of an extended key together.
+static std::vector<std::vector<uint8_t>> SingleKeys(const std::vector<uint8_t>& keys) {
+  std::vector<std::vector<uint8_t>> out;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == 0 && i + 1 < keys.size()) {
+      out.push_back({0, keys[i + 1]});
+      ++i;
+    } else {
+      out.push_back({keys[i]});
+    }
+  }
+  return out;
+}
+
 void HeadlessFrontEnd::Type(std::string_view notation) {
+  for (auto& key : SingleKeys(ParseKeys(notation))) script_.push_back(Entry{std::move(key), {}});
+}
+
+void HeadlessFrontEnd::TypeBurst(std::string_view notation) {
   script_.push_back(Entry{ParseKeys(notation), {}});
 }
 
@@ -65,8 +83,10 @@ void HeadlessFrontEnd::SetTime(int hour, int minute, int second, int hundredths)
   start_ms_ = ((hour * 60LL + minute) * 60 + second) * 1000 + hundredths * 10 - now_ms_;
 }
 
-bool HeadlessFrontEnd::FrontReady() {
-  return !script_.empty() && (!script_.front().guard || script_.front().guard());
+bool HeadlessFrontEnd::FrontReady(bool queue_empty) {
+  if (script_.empty()) return false;
+  const Entry& e = script_.front();
+  return e.guard ? e.guard() : paused_ && queue_empty;
 }
 
 void HeadlessFrontEnd::Present(const Screen&, bool cursor_visible, int, int, bool) {
@@ -75,12 +95,14 @@ void HeadlessFrontEnd::Present(const Screen&, bool cursor_visible, int, int, boo
 }
 
 void HeadlessFrontEnd::PollKeys(std::deque<uint8_t>& queue) {
-  while (FrontReady()) {
+  while (FrontReady(queue.empty())) {
     auto& keys = script_.front().keys;
     queue.insert(queue.end(), keys.begin(), keys.end());
     script_.pop_front();
+    paused_ = false;
     idle_ms_ = 0;
   }
+  seen_empty_ = queue.empty();
 }
 
 void HeadlessFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
@@ -98,6 +120,7 @@ void HeadlessFrontEnd::Sleep(int delay_ms) {
   if (delay_ms < 0) delay_ms = 0;
   now_ms_ += delay_ms;
   idle_ms_ += delay_ms;
+  if (seen_empty_) paused_ = true;
   if (idle_ms_ > idle_limit_ms_) {
     idle_ms_ = 0;
     throw ScriptExhausted(script_.empty()

@@ -27,8 +27,13 @@ class HeadlessFrontEnd : public FrontEnd {
  public:
   HeadlessFrontEnd();
 
-  // Script. Keys become available in order; a guarded entry waits until its guard holds.
+  // Script. Keys become available in order, each one only when the program has taken every key
+  // before it and then paused (slept or waited), as if typed while it waits: a FlushKeys finds
+  // nothing that the user has not typed ahead.
   void Type(std::string_view notation);
+  // All these keys at once, as typed ahead (a FlushKeys drops them).
+  void TypeBurst(std::string_view notation);
+  // Delivered as soon as the guard holds, even inside a job that never pauses.
   void TypeWhen(std::function<bool()> guard, std::string_view notation);
   void TypeAfterMs(int64_t delay_ms, std::string_view notation);  // virtual time from now
   bool ScriptEmpty() const { return script_.empty(); }
@@ -53,14 +58,16 @@ class HeadlessFrontEnd : public FrontEnd {
  private:
   struct Entry {
     std::vector<uint8_t> keys;
-    std::function<bool()> guard;  // empty: ready at once
+    std::function<bool()> guard;  // empty: ready once the program has paused
   };
-  bool FrontReady();
+  bool FrontReady(bool queue_empty);
 
   std::deque<Entry> script_;
   int64_t start_ms_ = 12LL * 3600 * 1000;  // time of day at virtual 0
   int64_t now_ms_ = 0;
-  int64_t idle_ms_ = 0;  // virtual time slept since a key was last delivered
+  bool seen_empty_ = true;  // the program's queue was empty at the last poll
+  bool paused_ = false;     // and it has paused since
+  int64_t idle_ms_ = 0;     // virtual time slept since a key was last delivered
   int64_t idle_limit_ms_ = 120 * 1000;
   int bells_ = 0;
   int frames_ = 0;

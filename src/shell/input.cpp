@@ -24,17 +24,18 @@ Offset ModeOffset(int mode) {
   }
 }
 
-// Blinks the underscore at (x, y) until a key is waiting.
+// Blinks the underscore at (x, y) until a key is waiting; always at least one turn, so the
+// clock call has made the whole screen the active window.
 void BlinkUntilKey(Session& s, int& counter, int x, int y) {
   Console& con = s.con;
-  while (!con.KeyPressed()) {
+  do {
     ShowClock(s);
     if (counter > 300) counter = 0;
     if (counter == 0) con.Write("_");
     if (counter == 150) con.Write(" ");
     ++counter;
     con.GotoXY(x, y);
-  }
+  } while (!con.KeyPressed());
 }
 
 }  // namespace

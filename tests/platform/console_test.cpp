@@ -35,9 +35,9 @@ struct WindowCase {
 
 TEST_F(ConsoleTest, WindowAcceptsOnlyValidRectangles) {
   const WindowCase cases[] = {
-      {5, 7, 75, 23, true}, {1, 1, 80, 25, true}, {3, 3, 3, 3, true},   {0, 1, 10, 10, false},
-      {1, 0, 10, 10, false}, {10, 1, 9, 10, false}, {1, 10, 10, 9, false}, {1, 1, 81, 25, false},
-      {1, 1, 80, 26, false},
+      {5, 7, 75, 23, true},  {1, 1, 80, 25, true},  {3, 3, 3, 3, true},
+      {0, 1, 10, 10, false}, {1, 0, 10, 10, false}, {10, 1, 9, 10, false},
+      {1, 10, 10, 9, false}, {1, 1, 81, 25, false}, {1, 1, 80, 26, false},
   };
   for (const auto& c : cases) {
     con.Window(2, 2, 79, 24);
@@ -174,7 +174,9 @@ TEST_F(ConsoleTest, OutputIsDroppedWhileAnIoResultIsPending) {
 
 TEST_F(ConsoleTest, KeysComeFromTheQueueInOrder) {
   EXPECT_FALSE(con.KeyPressed());
-  front.Type("a<F1><Esc>");
+  front.TypeBurst("a<F1><Esc>");
+  EXPECT_FALSE(con.KeyPressed());  // nothing arrives before the program pauses
+  con.Delay(1);
   EXPECT_TRUE(con.KeyPressed());
   EXPECT_TRUE(con.KeyPressed());  // does not consume
   EXPECT_EQ(con.ReadKey(), 'a');
@@ -183,6 +185,15 @@ TEST_F(ConsoleTest, KeysComeFromTheQueueInOrder) {
   EXPECT_EQ(con.ReadKey(), 27);
   EXPECT_FALSE(con.KeyPressed());
   EXPECT_THROW(con.ReadKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleTest, ScriptedKeysArriveOnePerPause) {
+  front.Type("ab");
+  con.Delay(1);
+  EXPECT_TRUE(con.KeyPressed());
+  EXPECT_EQ(con.ReadKey(), 'a');
+  EXPECT_FALSE(con.KeyPressed());  // b is typed only while the program waits
+  EXPECT_EQ(con.ReadKey(), 'b');
 }
 
 TEST_F(ConsoleTest, DelayMovesTheVirtualClock) {

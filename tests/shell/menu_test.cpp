@@ -56,18 +56,17 @@ TEST(MainMenu, ResidentStartOnlyForExactDashB) {
   const struct {
     std::vector<std::string> args;
     bool resident;
-  } cases[] = {{{"-B"}, true},  {{"-b"}, true},       {{"/B"}, false},
-               {{"-BX"}, false}, {{}, false},         {{"-b", "x"}, true},
-               {{"x", "-b"}, false}};
+  } cases[] = {{{"-B"}, true}, {{"-b"}, true},      {{"/B"}, false},     {{"-BX"}, false},
+               {{}, false},    {{"-b", "x"}, true}, {{"x", "-b"}, false}};
   for (const auto& c : cases) {
     Harness h;
     h.SetArgs(c.args);
     std::vector<std::string> log;
     h.front().Type("<F1><Esc>");
     RunMainMenu(h.session(), Recorder(log));
-    std::vector<std::string> want =
-        c.resident ? std::vector<std::string>{"prompt1", "split", "prompt1"}
-                   : std::vector<std::string>{"split"};
+    std::vector<std::string> want = c.resident
+                                        ? std::vector<std::string>{"prompt1", "split", "prompt1"}
+                                        : std::vector<std::string>{"split"};
     EXPECT_EQ(log, want) << (c.args.empty() ? "(none)" : c.args[0]);
   }
 }
@@ -82,6 +81,7 @@ TEST(MainMenu, DrawsTheMenuScreen) {
   h2.front().TypeWhen(
       [&] {
         if (checked) return true;
+        if (h2.Char(71, 2) != ':') return false;  // not waiting at the menu yet
         checked = true;
         EXPECT_EQ(h2.Text(5, 2, 17), "VERDAX - MAINMENU");
         EXPECT_EQ(h2.Text(69, 2, 8), " 9:05:07");
@@ -89,12 +89,18 @@ TEST(MainMenu, DrawsTheMenuScreen) {
           int col, row;
           const char* text;
         } texts[] = {
-            {6, 7, "[F1] .... Split File"},     {43, 7, "[I] .... Info"},
-            {6, 8, "[F2] .... Join Files"},     {43, 8, "[X] .... Exit to MS-DOS"},
-            {6, 10, "[F3] .... Encrypt File"},  {6, 11, "[F4] .... Decrypt File"},
-            {6, 13, "[F5] .... Edit File"},     {6, 14, "[F6] .... Compare Files"},
-            {6, 16, "[F7] .... ASCII Map"},     {6, 17, "[F8] .... Keyboard Codes"},
-            {6, 19, "[F9] .... Change Windows Startup"}, {5, 23, "[ESC] .... Quit"},
+            {6, 7, "[F1] .... Split File"},
+            {43, 7, "[I] .... Info"},
+            {6, 8, "[F2] .... Join Files"},
+            {43, 8, "[X] .... Exit to MS-DOS"},
+            {6, 10, "[F3] .... Encrypt File"},
+            {6, 11, "[F4] .... Decrypt File"},
+            {6, 13, "[F5] .... Edit File"},
+            {6, 14, "[F6] .... Compare Files"},
+            {6, 16, "[F7] .... ASCII Map"},
+            {6, 17, "[F8] .... Keyboard Codes"},
+            {6, 19, "[F9] .... Change Windows Startup"},
+            {5, 23, "[ESC] .... Quit"},
         };
         for (const auto& t : texts) {
           EXPECT_EQ(h2.Text(t.col, t.row, static_cast<int>(std::string(t.text).size())), t.text);

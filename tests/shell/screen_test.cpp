@@ -13,7 +13,9 @@ TEST(ShowClock, FormatsHourWithBlankAndMinutesSecondsWithZero) {
   const struct {
     int h, m, s;
     const char* cells;
-  } cases[] = {{9, 5, 7, " 9:05:07"}, {0, 0, 0, " 0:00:00"}, {23, 59, 59, "23:59:59"},
+  } cases[] = {{9, 5, 7, " 9:05:07"},
+               {0, 0, 0, " 0:00:00"},
+               {23, 59, 59, "23:59:59"},
                {12, 30, 0, "12:30:00"}};
   for (const auto& c : cases) {
     Harness h;
