@@ -11,23 +11,35 @@
 namespace vdx {
 
 // DOS error numbers used as I/O results.
+//
+// How names fail: a name on a drive that does not exist is reported as 15 by Canonicalize (and
+// by SetCurrentDrive's false); every operation that goes to the disk with such a name (opens,
+// erase, rename, directory operations) reports 3, as DOS's handle functions do. A name holding a
+// character no DOS name can (control codes below 32, " * ? < > | and ':' anywhere but after the
+// drive letter) is 3 as well. A missing file is 2 when its directory exists, else 3.
 enum IoCode : int {
   kIoOk = 0,
   kIoFileNotFound = 2,
   kIoPathNotFound = 3,
   kIoTooManyFiles = 4,
-  kIoAccessDenied = 5,
+  kIoAccessDenied = 5,    // also: read-only file opened for writing, a directory opened as a file
+  kIoInvalidAccess = 12,  // FileMode other than 0, 1, 2, or a record size of 0
   kIoInvalidDrive = 15,
+  kIoCurrentDir = 16,     // RmDir of a directory that is some drive's current directory
+  kIoNotSameDevice = 17,  // rename across drives
   kIoNoMoreFiles = 18,
+  kIoSeekError = 25,  // Seek to a negative record
   kIoReadError = 100,
-  kIoWriteError = 101,
+  kIoWriteError = 101,  // also a text write that did not fit on the drive
   kIoFileNotAssigned = 102,
   kIoFileNotOpen = 103,
+  kIoNotOpenForInput = 104,   // text file read while open for writing
+  kIoNotOpenForOutput = 105,  // text file written while open for reading
   kIoWriteProtected = 150,
 };
 
 struct DriveSpec {
-  std::string host_root;                  // absolute host directory, no trailing '/'
+  std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
 };
 
@@ -47,26 +59,38 @@ struct SplitPathResult {
 class Dos {
  public:
   // Drives from the environment (C: = $HOME, Z: = /, VDX_DRIVE_<letter>=dir[:size]); the current
-  // drive and directory are those holding `start_dir` (deepest drive root wins).
-  static Dos FromEnvironment(const std::string& start_dir_host);
+  // drive and directory are those holding `start_dir` (deepest drive root wins; the process's
+  // working directory when empty). The size is bytes, or a number with k, m or g (binary units,
+  // either case): "/media/floppy:1440k" is 1,474,560 bytes. A value whose text after its last
+  // ':' is no size is a directory name as a whole. An empty value removes the drive.
+  static Dos FromEnvironment(const std::string& start_dir_host = "");
+  // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
+  // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
+  // taken from the process's working directory.
   Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "");
 
   // --- I/O result -------------------------------------------------------------------------
-  int IOResult();                         // returns the pending code and resets it to 0
+  // Every operation leaves its code here. Sticky: a success (0) never clears a pending code, only
+  // IOResult does; a later failure replaces the pending code, so the newest failure is reported.
+  int IOResult();  // returns the pending code and resets it to 0
   const int* PendingIo() const { return &io_result_; }
-  void SetIoError(int code);              // sticky: 0 never clears a pending code
-  int file_mode = 2;                      // FileMode: 0 read-only, 2 read/write
+  void SetIoError(int code);  // sticky: 0 never clears a pending code
+  int file_mode = 2;          // FileMode: 0 read-only, 1 write-only, 2 read/write
 
   // --- drives and directories -------------------------------------------------------------
   bool HasDrive(char letter) const;
   char CurrentDrive() const { return current_drive_; }
-  bool SetCurrentDrive(char letter);      // false (and nothing changes) if the drive is unknown
-  std::string CurrentDir() const;         // "C:\WORK", "C:\" at the root
-  std::string CurrentDir(char drive) const;
-  void ChDir(std::string_view dos_dir);   // sets the I/O result on failure
-  void MkDir(std::string_view dos_dir);
-  void RmDir(std::string_view dos_dir);
-  // Free bytes of the current drive (drive 0) or of drive n (1 = A); -1 for an unknown drive.
+  bool SetCurrentDrive(char letter);         // false (and nothing changes) if the drive is unknown
+  std::string CurrentDir() const;            // "C:\WORK", "C:\" at the root
+  std::string CurrentDir(char drive) const;  // "X:\" for an unknown drive
+  // Sets the named drive's directory (stored with the letter case found on disk); like DOS's CD
+  // it does not change the current drive. Sets the I/O result on failure.
+  void ChDir(std::string_view dos_dir);
+  void MkDir(std::string_view dos_dir);  // 5 when it exists, 3 when its parent is missing
+  void RmDir(std::string_view dos_dir);  // 5 when not empty or the root, 16 for a current dir
+  // Free bytes of the current drive (drive 0) or of drive n (1 = A); -1 for an unknown drive,
+  // 0 for a drive whose directory cannot be queried. A drive with a capacity reports capacity
+  // less the bytes stored under its root (never below 0, never above the host's free space).
   int64_t DiskFree(int drive_number) const;
 
   // --- names ------------------------------------------------------------------------------
@@ -75,6 +99,7 @@ class Dos {
   std::optional<DosPath> Canonicalize(std::string_view dos_name, int* error = nullptr) const;
   // Host path of a canonical DOS path. Each existing component is matched without regard to
   // letter case; missing components keep the case given (so a new file gets the name typed).
+  // Empty for an unknown drive.
   std::string HostPath(const DosPath& path) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
@@ -84,7 +109,8 @@ class Dos {
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
-  // Directory entries (cp437 names, without "." and ".."), sorted by name.
+  // Directory entries (cp437 names, without "." and ".."), sorted by name without regard to
+  // letter case. nullopt when the directory does not exist.
   struct DirEntry {
     std::string name;
     bool is_dir = false;
@@ -101,12 +127,14 @@ class Dos {
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
   // full (want itself for a drive without a capacity).
   uint64_t WritableBytes(char drive, uint64_t want) const;
+  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
+  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
   const DriveSpec* Drive(char letter) const;
 
  private:
   std::map<char, DriveSpec> drives_;
-  std::map<char, std::string> cwd_;   // per drive: "" at the root, else "DIR\SUB" (no leading "\")
+  std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
   char current_drive_ = 'C';
   int io_result_ = 0;
@@ -120,32 +148,45 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  void Assign(std::string_view dos_name);  // no disk access
+  void Assign(std::string_view dos_name);  // no disk access (an open variable is closed first)
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
   // Reads up to `records` records; returns whole records read. A short last record is still
   // read into `buf` and moves the position, but is not counted.
   int64_t BlockRead(void* buf, int64_t records);
-  int64_t BlockWrite(const void* buf, int64_t records);  // short count when the drive is full
+  // Short count when the drive is full (a capacity reached or the host's ENOSPC): as on a full
+  // DOS disk that is no I/O error, the count tells. Bytes are written up to the free space, so a
+  // record may be written in part. Other host failures leave 101.
+  int64_t BlockWrite(const void* buf, int64_t records);
   void Seek(int64_t record);
-  int64_t FilePos();                   // in records, rounded down
-  int64_t FileSize();                  // in records, rounded down
+  int64_t FilePos();   // in records, rounded down
+  int64_t FileSize();  // in records, rounded down
   int64_t FileSizeBytes();
-  bool Eof();                          // byte position has reached the byte size
-  void Truncate();                     // at the current position
-  void Close();                        // closing a closed file sets 103 and does nothing else
-  void Erase();                        // on a closed variable
-  void Rename(std::string_view new_name);
+  bool Eof();                              // byte position has reached the byte size
+  void Truncate();                         // at the current position
+  void Close();                            // closing a closed file sets 103 and does nothing else
+  void Erase();                            // on a closed variable (5 while open)
+  void Rename(std::string_view new_name);  // on a closed variable; it then has the new name
   bool IsOpen() const { return fd_ >= 0; }
   uint32_t RecordSize() const { return record_size_; }
 
  private:
+  void Open(uint32_t record_size, int how);
+  void CloseQuietly();
   Dos* dos_;
   std::string name_;
+  bool assigned_ = false;
   int fd_ = -1;
   uint32_t record_size_ = 128;
   char drive_ = 0;  // drive of the open file, for capacity bookkeeping
+  bool capped_ = false;
+  bool readable_ = false;
+  bool writable_ = false;
+  // The position and size are kept here, as DOS keeps them per handle, so block loops cost one
+  // system call per block.
+  int64_t pos_bytes_ = 0;
+  int64_t size_bytes_ = 0;
 };
 
 // A text file variable: read lines, or write text (used by redirection).
@@ -156,25 +197,31 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  void Assign(std::string_view dos_name);
-  void Reset();    // open for reading
-  void Rewrite();  // create for writing
-  void Append();   // open for writing at the end (creates when missing)
+  void Assign(std::string_view dos_name);  // no disk access (an open variable is closed first)
+  void Reset();                            // open for reading
+  void Rewrite();                          // create for writing
+  void Append();                           // open for writing at the end (creates when missing)
+  // Lines end in LF, CR LF or a lone CR.
   // Reads at most `max_chars` of the current line (without its CR/LF) and stays on the line.
   std::string Read(size_t max_chars = 255);
   void ReadLn();  // skips to the start of the next line
   bool Eof();
+  // Written straight through; a write that does not fit (drive full) leaves 101.
   void Write(std::string_view text);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
   bool Fill();
+  void Open(int how);
+  void CloseQuietly();
   Dos* dos_;
   std::string name_;
+  bool assigned_ = false;
   int fd_ = -1;
   bool writing_ = false;
   char drive_ = 0;
+  bool capped_ = false;
   std::string buf_;
   size_t pos_ = 0;
 };

@@ -49,8 +49,9 @@ TEST(ProgressBar, DrawsTruncatedShareOfTheWidth) {
     int count = 0;
     for (int col = 1; col <= 80; ++col) count += h.Char(col, 2) == 219;
     EXPECT_EQ(count, c.blocks) << c.percent << "%";
-    if (c.blocks > 0) EXPECT_EQ(h.Char(2, 2), 219);
-    if (c.blocks == 0) {
+    if (c.blocks > 0) {
+      EXPECT_EQ(h.Char(2, 2), 219);
+    } else {
       EXPECT_EQ(h.con().WhereX(), 2);
       EXPECT_EQ(h.con().WhereY(), 2);
     }

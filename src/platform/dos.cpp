@@ -1,0 +1,1240 @@
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/cp437.h"
+
+namespace vdx {
+namespace {
+
+// ---- names ---------------------------------------------------------------------------------
+
+// Upper case for matching names: ASCII and the code page 437 letters that have both cases.
+constexpr std::array<uint8_t, 256> kFold = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 'A');
+  constexpr uint8_t kPairs[][2] = {
+      {0x87, 0x80},  // ç Ç
+      {0x81, 0x9A},  // ü Ü
+      {0x82, 0x90},  // é É
+      {0x84, 0x8E},  // ä Ä
+      {0x86, 0x8F},  // å Å
+      {0x91, 0x92},  // æ Æ
+      {0x94, 0x99},  // ö Ö
+      {0xA4, 0xA5},  // ñ Ñ
+  };
+  for (const auto& p : kPairs) t[p[0]] = p[1];
+  return t;
+}();
+
+std::string FoldName(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
+  return out;
+}
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether a host name (UTF-8) is `want_folded` without regard to case. Pure ASCII names, the
+// usual case, are compared in place; a directory scan then costs no allocation per entry.
+bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
+  bool ascii = true;
+  for (unsigned char c : host_utf8) ascii &= c < 0x80;
+  if (!ascii) return FoldName(Utf8ToCp437(host_utf8)) == want_folded;
+  if (host_utf8.size() != want_folded.size()) return false;
+  for (size_t i = 0; i < host_utf8.size(); ++i) {
+    if (kFold[static_cast<uint8_t>(host_utf8[i])] != static_cast<uint8_t>(want_folded[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// Characters a DOS name cannot hold (':' is allowed only after the drive letter, checked there).
+bool ValidNameChar(unsigned char c) {
+  return c >= 32 && std::strchr("\"*?<>|:", c) == nullptr;
+}
+
+std::vector<std::string> SplitDos(std::string_view path) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    if (j > i) out.emplace_back(path.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string JoinDos(const std::vector<std::string>& comps, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count && i < comps.size(); ++i) {
+    if (i) out += '\\';
+    out += comps[i];
+  }
+  return out;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string ParentHost(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Absolute, without "." and ".." or doubled and trailing slashes; by text only.
+std::string LexicalAbsolute(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char buf[PATH_MAX];
+    std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
+    full = JoinHost(cwd, full);
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < full.size()) {
+    size_t j = full.find('/', i);
+    if (j == std::string::npos) j = full.size();
+    std::string part = full.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string RealOrLexical(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return LexicalAbsolute(path);
+  std::string out = real;
+  free(real);
+  return out;
+}
+
+bool IsUnderHost(const std::string& root, const std::string& path) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+struct Walk {
+  std::string host;                // host path of all components
+  std::vector<std::string> names;  // cp437 names: as found on disk, else as given
+  size_t found = 0;                // leading components that exist
+};
+
+// Maps DOS components below a drive root to host names, each existing one matched without
+// regard to letter case (an exact match first; among several others, the lowest host name).
+Walk WalkHost(const std::string& root, const std::vector<std::string>& comps) {
+  Walk w;
+  w.host = root;
+  bool missing = false;
+  for (const auto& comp : comps) {
+    std::string utf8 = Cp437ToUtf8(comp);
+    if (!missing) {
+      struct stat st;
+      std::string exact = JoinHost(w.host, utf8);
+      if (lstat(exact.c_str(), &st) == 0) {
+        w.host = std::move(exact);
+        w.names.push_back(comp);
+        ++w.found;
+        continue;
+      }
+      std::string want = FoldName(comp);
+      std::string best;
+      bool have = false;
+      if (DIR* d = opendir(w.host.c_str())) {
+        while (dirent* e = readdir(d)) {
+          std::string_view n = e->d_name;
+          if (n == "." || n == "..") continue;
+          if (!HostNameMatches(n, want)) continue;
+          if (!have || n < best) best = n, have = true;
+        }
+        closedir(d);
+      }
+      if (have) {
+        w.host = JoinHost(w.host, best);
+        w.names.push_back(Utf8ToCp437(best));
+        ++w.found;
+        continue;
+      }
+      missing = true;
+    }
+    w.host = JoinHost(w.host, utf8);
+    w.names.push_back(comp);
+  }
+  return w;
+}
+
+// ---- host errors ---------------------------------------------------------------------------
+
+enum class Op { kOpen, kRead, kWrite, kOther };
+
+// The one table from host errors to DOS codes (ENOENT is told apart by the callers: 2 or 3).
+int DosCode(int err, Op op) {
+  switch (err) {
+    case 0:
+      return kIoOk;
+    case ENOENT:
+      return op == Op::kOpen ? kIoFileNotFound : kIoPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kIoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY:
+    case EBADF:
+      return kIoAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kIoTooManyFiles;
+    case EROFS:
+      return kIoWriteProtected;
+    case EXDEV:
+      return kIoNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kIoWriteError;
+    case EIO:
+      return op == Op::kRead ? kIoReadError : kIoWriteError;
+    default:
+      if (op == Op::kRead) return kIoReadError;
+      if (op == Op::kWrite) return kIoWriteError;
+      return kIoAccessDenied;
+  }
+}
+
+bool IsDirHost(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A missing file is "file not found" when its directory exists, else "path not found".
+int MissingCode(const std::string& host) {
+  return IsDirHost(ParentHost(host)) ? kIoFileNotFound : kIoPathNotFound;
+}
+
+bool ReadOnlyMode(mode_t mode) {
+  return (mode & S_IWUSR) == 0;
+}
+
+// Bytes stored in regular files below `dir_fd` (symbolic links are not followed).
+uint64_t MeasureTree(int dir_fd, int depth) {
+  uint64_t total = 0;
+  DIR* d = fdopendir(dir_fd);
+  if (d == nullptr) {
+    close(dir_fd);
+    return 0;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
+      total += static_cast<uint64_t>(st.st_size);
+    } else if (S_ISDIR(st.st_mode) && depth < 256) {
+      int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      if (sub >= 0) total += MeasureTree(sub, depth + 1);
+    }
+  }
+  closedir(d);
+  return total;
+}
+
+// "1474560", "1440k", "2m", "1g" (binary units, either case).
+bool ParseSize(std::string_view text, uint64_t* out) {
+  if (text.empty()) return false;
+  uint64_t mult = 1;
+  char last = text.back();
+  switch (last) {
+    case 'k':
+    case 'K':
+      mult = 1ull << 10;
+      break;
+    case 'm':
+    case 'M':
+      mult = 1ull << 20;
+      break;
+    case 'g':
+    case 'G':
+      mult = 1ull << 30;
+      break;
+    default:
+      break;
+  }
+  if (mult != 1) text.remove_suffix(1);
+  if (text.empty()) return false;
+  uint64_t value = 0;
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+  }
+  *out = value > kMax / mult ? kMax : value * mult;
+  return true;
+}
+
+int OpenRetry(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// How a file variable opens its file.
+enum How { kExistingRead, kExistingWrite, kExistingReadWrite, kCreate, kAppendOrCreate };
+
+struct Opened {
+  int fd = -1;
+  int code = kIoOk;
+  char drive = 0;
+  int64_t size_bytes = 0;
+};
+
+// The one place where file variables open host files.
+Opened OpenFile(Dos& dos, std::string_view name, How how) {
+  Opened r;
+  if (name.empty()) {
+    r.code = kIoFileNotFound;
+    return r;
+  }
+  int err = 0;
+  auto canon = dos.Canonicalize(name, &err);
+  if (!canon) {
+    r.code = err == kIoInvalidDrive ? kIoPathNotFound : err;
+    return r;
+  }
+  if (canon->path == "\\") {  // the root directory is no file
+    r.code = kIoAccessDenied;
+    return r;
+  }
+  std::string host = dos.HostPath(*canon);
+  bool writes = how != kExistingRead;
+  bool creates = how == kCreate || how == kAppendOrCreate;
+  struct stat st;
+  bool exists = stat(host.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    r.code = DosCode(errno, Op::kOpen);
+    return r;
+  }
+  if (exists) {
+    // The owner's write bit is the read-only attribute, whoever runs the program (root too).
+    if (!S_ISREG(st.st_mode) || (writes && ReadOnlyMode(st.st_mode))) {
+      r.code = kIoAccessDenied;
+      return r;
+    }
+  } else if (!creates) {
+    r.code = MissingCode(host);
+    return r;
+  }
+  int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO swapped in; no effect on files
+  switch (how) {
+    case kExistingRead:
+      flags |= O_RDONLY;
+      break;
+    case kExistingWrite:
+      flags |= O_WRONLY;
+      break;
+    case kExistingReadWrite:
+      flags |= O_RDWR;
+      break;
+    case kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case kAppendOrCreate:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+  }
+  int fd = OpenRetry(host.c_str(), flags, 0666);
+  if (fd < 0) {
+    int e = errno;
+    r.code = e == ENOENT ? (creates ? kIoPathNotFound : MissingCode(host)) : DosCode(e, Op::kOpen);
+    return r;
+  }
+  struct stat now;
+  if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
+    close(fd);
+    r.code = kIoAccessDenied;
+    return r;
+  }
+  if (how == kCreate && exists) dos.NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  r.fd = fd;
+  r.drive = canon->drive;
+  r.size_bytes = now.st_size;
+  return r;
+}
+
+// Reads until `want` bytes or the end; returns the bytes read, *err the errno of a failure.
+int64_t PreadAll(int fd, char* buf, int64_t want, int64_t offset, int* err) {
+  int64_t got = 0;
+  *err = 0;
+  while (got < want) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(want - got, 1 << 30));
+    ssize_t n = pread(fd, buf + got, chunk, offset + got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err) {
+  int64_t put = 0;
+  *err = 0;
+  while (put < want) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(want - put, 1 << 30));
+    ssize_t n =
+        offset < 0 ? write(fd, buf + put, chunk) : pwrite(fd, buf + put, chunk, offset + put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      break;
+    }
+    if (n == 0) {
+      *err = ENOSPC;
+      break;
+    }
+    put += n;
+  }
+  return put;
+}
+
+constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max();
+
+}  // namespace
+
+// ==== Dos ====================================================================================
+
+Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host) {
+  for (auto& [letter, spec] : drives) {
+    char d = AsciiUpper(letter);
+    if (d < 'A' || d > 'Z') continue;
+    spec.host_root = LexicalAbsolute(spec.host_root);
+    drives_[d] = spec;
+    cwd_[d] = "";
+    if (spec.capacity_bytes) used_bytes_[d] = -1;
+  }
+  current_drive_ = AsciiUpper(current_drive);
+  if (!HasDrive(current_drive_) && !drives_.empty()) current_drive_ = drives_.begin()->first;
+
+  if (start_dir_host.empty()) return;
+  std::string start = RealOrLexical(start_dir_host);
+  char best = 0;
+  std::string best_root;
+  for (const auto& [d, spec] : drives_) {
+    std::string root = RealOrLexical(spec.host_root);
+    if (!IsUnderHost(root, start)) continue;
+    if (best == 0 || root.size() > best_root.size()) best = d, best_root = root;
+  }
+  if (best == 0) return;
+  current_drive_ = best;
+  std::string rel = best_root == "/" ? start : start.substr(best_root.size());
+  std::vector<std::string> comps;
+  size_t i = 0;
+  while (i < rel.size()) {
+    size_t j = rel.find('/', i);
+    if (j == std::string::npos) j = rel.size();
+    if (j > i) comps.push_back(Utf8ToCp437(std::string_view(rel).substr(i, j - i)));
+    i = j + 1;
+  }
+  cwd_[best] = JoinDos(comps, comps.size());
+}
+
+Dos Dos::FromEnvironment(const std::string& start_dir_host) {
+  std::map<char, DriveSpec> drives;
+  std::string home = GetEnv("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+      home = pw->pw_dir;
+    }
+  }
+  if (!home.empty()) drives['C'] = DriveSpec{RealOrLexical(home), std::nullopt};
+  drives['Z'] = DriveSpec{"/", std::nullopt};
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    const char* value = getenv((std::string("VDX_DRIVE_") + d).c_str());
+    if (value == nullptr) continue;
+    std::string v = value;
+    if (v.empty()) {
+      drives.erase(d);
+      continue;
+    }
+    DriveSpec spec;
+    size_t colon = v.find_last_of(':');
+    uint64_t size = 0;
+    if (colon != std::string::npos && ParseSize(std::string_view(v).substr(colon + 1), &size)) {
+      spec.capacity_bytes = size;
+      v.resize(colon);
+      if (v.empty()) v = ".";
+    }
+    spec.host_root = RealOrLexical(v);
+    drives[d] = spec;
+  }
+  std::string start = start_dir_host;
+  if (start.empty()) {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf)) start = buf;
+  }
+  return Dos(std::move(drives), 'C', start);
+}
+
+int Dos::IOResult() {
+  int code = io_result_;
+  io_result_ = 0;
+  return code;
+}
+
+void Dos::SetIoError(int code) {
+  if (code != 0) io_result_ = code;
+}
+
+bool Dos::HasDrive(char letter) const {
+  return Drive(letter) != nullptr;
+}
+
+const DriveSpec* Dos::Drive(char letter) const {
+  auto it = drives_.find(AsciiUpper(letter));
+  return it == drives_.end() ? nullptr : &it->second;
+}
+
+bool Dos::SetCurrentDrive(char letter) {
+  char d = AsciiUpper(letter);
+  if (!HasDrive(d)) return false;
+  current_drive_ = d;
+  return true;
+}
+
+std::string Dos::CurrentDir() const {
+  return CurrentDir(current_drive_);
+}
+
+std::string Dos::CurrentDir(char drive) const {
+  char d = AsciiUpper(drive);
+  std::string out = std::string(1, d) + ":\\";
+  auto it = cwd_.find(d);
+  if (it != cwd_.end()) out += it->second;
+  return out;
+}
+
+std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) const {
+  auto fail = [&](int code) -> std::optional<DosPath> {
+    if (error) *error = code;
+    return std::nullopt;
+  };
+  char drive = current_drive_;
+  std::string_view rest = dos_name;
+  if (dos_name.size() >= 2 && dos_name[1] == ':') {
+    drive = AsciiUpper(dos_name[0]);
+    if (drive < 'A' || drive > 'Z') return fail(kIoInvalidDrive);
+    rest.remove_prefix(2);
+  }
+  if (!HasDrive(drive)) return fail(kIoInvalidDrive);
+  for (unsigned char c : rest) {
+    if (!IsSeparator(static_cast<char>(c)) && !ValidNameChar(c)) return fail(kIoPathNotFound);
+  }
+  std::vector<std::string> comps;
+  if (rest.empty() || !IsSeparator(rest[0])) comps = SplitDos(cwd_.at(drive));
+  for (auto& part : SplitDos(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!comps.empty()) comps.pop_back();  // never above the root
+      continue;
+    }
+    comps.push_back(std::move(part));
+  }
+  if (error) *error = kIoOk;
+  DosPath p;
+  p.drive = drive;
+  p.path = "\\" + JoinDos(comps, comps.size());
+  return p;
+}
+
+std::string Dos::HostPath(const DosPath& path) const {
+  const DriveSpec* spec = Drive(path.drive);
+  if (spec == nullptr) return "";
+  return WalkHost(spec->host_root, SplitDos(path.path)).host;
+}
+
+std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* error) const {
+  auto canon = Canonicalize(dos_name, error);
+  if (!canon) return std::nullopt;
+  return HostPath(*canon);
+}
+
+SplitPathResult Dos::SplitPath(std::string_view dos_name) {
+  // As DOS's FSplit, with "/" as a separator too; each part is cut to its DOS length.
+  SplitPathResult r;
+  size_t dir_end = dos_name.find_last_of("\\/:");
+  dir_end = dir_end == std::string_view::npos ? 0 : dir_end + 1;
+  std::string_view file = dos_name.substr(dir_end);
+  size_t dot = file.find_last_of('.');
+  std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
+  r.dir = std::string(dos_name.substr(0, std::min<size_t>(dir_end, 67)));
+  r.name = std::string(name.substr(0, 8));
+  r.ext = std::string(ext.substr(0, 4));
+  return r;
+}
+
+void Dos::ChDir(std::string_view dos_dir) {
+  int err = 0;
+  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
+  if (!canon) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  auto comps = SplitDos(canon->path);
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found < comps.size() || !IsDirHost(w.host)) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  cwd_[canon->drive] = JoinDos(w.names, w.names.size());
+}
+
+void Dos::MkDir(std::string_view dos_dir) {
+  int err = 0;
+  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
+  if (!canon) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  auto comps = SplitDos(canon->path);
+  if (comps.empty()) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found == comps.size()) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  if (w.found + 1 < comps.size() || !IsDirHost(ParentHost(w.host))) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  if (mkdir(w.host.c_str(), 0777) != 0) SetIoError(DosCode(errno, Op::kOther));
+}
+
+void Dos::RmDir(std::string_view dos_dir) {
+  int err = 0;
+  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
+  if (!canon) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  auto comps = SplitDos(canon->path);
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found < comps.size() || !IsDirHost(w.host)) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  if (comps.empty()) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  for (const auto& [d, spec] : drives_) {
+    if (WalkHost(spec.host_root, SplitDos(cwd_.at(d))).host == w.host) {
+      SetIoError(kIoCurrentDir);
+      return;
+    }
+  }
+  if (rmdir(w.host.c_str()) != 0) SetIoError(DosCode(errno, Op::kOther));
+}
+
+int64_t Dos::DiskFree(int drive_number) const {
+  if (drive_number < 0 || drive_number > 26) return -1;
+  char d = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
+  const DriveSpec* spec = Drive(d);
+  if (spec == nullptr) return -1;
+  struct statvfs vfs;
+  if (statvfs(spec->host_root.c_str(), &vfs) != 0) return 0;
+  // 64-bit, so a large disk is never shown wrapped.
+  unsigned __int128 host = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
+  int64_t host_free =
+      host > static_cast<unsigned __int128>(kMaxBytes) ? kMaxBytes : static_cast<int64_t>(host);
+  if (!spec->capacity_bytes) return host_free;
+  uint64_t room = WritableBytes(d, std::numeric_limits<uint64_t>::max());
+  return std::min<int64_t>(host_free, static_cast<int64_t>(std::min<uint64_t>(room, kMaxBytes)));
+}
+
+uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
+  drive = AsciiUpper(drive);
+  auto it = used_bytes_.find(drive);
+  if (it == used_bytes_.end()) return want;  // no capacity
+  const DriveSpec& spec = drives_.at(drive);
+  if (it->second < 0) {
+    int fd = open(spec.host_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    uint64_t used = fd >= 0 ? MeasureTree(fd, 0) : 0;
+    it->second = static_cast<int64_t>(std::min<uint64_t>(used, kMaxBytes));
+  }
+  uint64_t cap = *spec.capacity_bytes;
+  uint64_t used = static_cast<uint64_t>(it->second);
+  uint64_t room = used >= cap ? 0 : cap - used;
+  return std::min(want, room);
+}
+
+void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
+  auto it = used_bytes_.find(AsciiUpper(drive));
+  if (it == used_bytes_.end() || it->second < 0) return;  // not measured: the walk will see it
+  if (delta_bytes < 0) {
+    it->second = delta_bytes < -it->second ? 0 : it->second + delta_bytes;
+  } else {
+    it->second = delta_bytes > kMaxBytes - it->second ? kMaxBytes : it->second + delta_bytes;
+  }
+}
+
+void Dos::EraseFile(std::string_view dos_name) {
+  int err = 0;
+  auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name, &err);
+  if (!canon) {
+    SetIoError(dos_name.empty() ? kIoFileNotFound : kIoPathNotFound);
+    return;
+  }
+  auto comps = SplitDos(canon->path);
+  if (comps.empty()) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found < comps.size()) {
+    SetIoError(w.found + 1 == comps.size() && IsDirHost(ParentHost(w.host)) ? kIoFileNotFound
+                                                                            : kIoPathNotFound);
+    return;
+  }
+  struct stat st;
+  if (lstat(w.host.c_str(), &st) != 0) {
+    SetIoError(errno == ENOENT ? MissingCode(w.host) : DosCode(errno, Op::kOther));
+    return;
+  }
+  if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode))) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  if (unlink(w.host.c_str()) != 0) {
+    SetIoError(DosCode(errno, Op::kOther));
+    return;
+  }
+  if (S_ISREG(st.st_mode)) NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+}
+
+void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
+  int err = 0;
+  auto from = old_name.empty() ? std::nullopt : Canonicalize(old_name, &err);
+  if (!from) {
+    SetIoError(old_name.empty() ? kIoFileNotFound : kIoPathNotFound);
+    return;
+  }
+  auto to = new_name.empty() ? std::nullopt : Canonicalize(new_name, &err);
+  if (!to) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  if (from->drive != to->drive) {
+    SetIoError(kIoNotSameDevice);
+    return;
+  }
+  const std::string& root = drives_.at(from->drive).host_root;
+  auto from_comps = SplitDos(from->path);
+  auto to_comps = SplitDos(to->path);
+  if (from_comps.empty() || to_comps.empty()) {
+    SetIoError(kIoAccessDenied);
+    return;
+  }
+  Walk src = WalkHost(root, from_comps);
+  if (src.found < from_comps.size()) {
+    SetIoError(src.found + 1 == from_comps.size() && IsDirHost(ParentHost(src.host))
+                   ? kIoFileNotFound
+                   : kIoPathNotFound);
+    return;
+  }
+  Walk dst = WalkHost(root, to_comps);
+  if (dst.found + 1 < to_comps.size() || !IsDirHost(ParentHost(dst.host))) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  // The new name as typed, so that a change of letter case alone is a rename too.
+  std::string target = JoinHost(ParentHost(dst.host), Cp437ToUtf8(to_comps.back()));
+  if (target == src.host) return;
+  struct stat s_src, s_dst;
+  if (lstat(src.host.c_str(), &s_src) != 0) {
+    SetIoError(DosCode(errno, Op::kOther));
+    return;
+  }
+  // The new name finds the old file itself: a change of letter case (on a host that ignores
+  // case, the same inode under one link).
+  bool same_file = dst.found == to_comps.size() && lstat(dst.host.c_str(), &s_dst) == 0 &&
+                   s_dst.st_dev == s_src.st_dev && s_dst.st_ino == s_src.st_ino &&
+                   (dst.host == src.host || s_src.st_nlink == 1);
+  if (dst.found == to_comps.size() && !same_file) {
+    SetIoError(kIoAccessDenied);  // DOS never renames over an existing file
+    return;
+  }
+  int rc = same_file
+               ? rename(src.host.c_str(), target.c_str())
+               : renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && !same_file && (errno == EINVAL || errno == ENOSYS)) {
+    rc = rename(src.host.c_str(), target.c_str());  // a file system without RENAME_NOREPLACE
+  }
+  if (rc != 0) SetIoError(DosCode(errno, Op::kOther));
+}
+
+bool Dos::IsDirectory(std::string_view dos_name) const {
+  auto host = ResolveHost(dos_name);
+  return host && IsDirHost(*host);
+}
+
+std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir) const {
+  auto host = ResolveHost(dos_dir);
+  if (!host) return std::nullopt;
+  DIR* d = opendir(host->c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<DirEntry> out;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 &&
+        fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    DirEntry entry;
+    entry.name = Utf8ToCp437(n);
+    entry.is_dir = S_ISDIR(st.st_mode);
+    entry.size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    entry.mtime = st.st_mtime;
+    entry.read_only = ReadOnlyMode(st.st_mode);
+    out.push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+    std::string fa = FoldName(a.name), fb = FoldName(b.name);
+    return fa != fb ? fa < fb : a.name < b.name;
+  });
+  return out;
+}
+
+std::string Dos::GetEnv(std::string_view name) {
+  std::string n(name);
+  if (n.find('\0') != std::string::npos) return "";
+  const char* v = getenv(n.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+// ==== File ===================================================================================
+
+File::~File() {
+  CloseQuietly();
+}
+
+void File::CloseQuietly() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void File::Assign(std::string_view dos_name) {
+  CloseQuietly();
+  name_ = std::string(dos_name);
+  assigned_ = true;
+}
+
+void File::Open(uint32_t record_size, int how) {
+  CloseQuietly();
+  if (!assigned_) {
+    dos_->SetIoError(kIoFileNotAssigned);
+    return;
+  }
+  if (record_size == 0) {
+    dos_->SetIoError(kIoInvalidAccess);
+    return;
+  }
+  record_size_ = record_size;
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  if (o.fd < 0) {
+    dos_->SetIoError(o.code);
+    return;
+  }
+  fd_ = o.fd;
+  drive_ = o.drive;
+  capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
+  readable_ = how != kExistingWrite;
+  writable_ = how != kExistingRead;
+  pos_bytes_ = 0;
+  size_bytes_ = o.size_bytes;
+}
+
+void File::Reset(uint32_t record_size) {
+  switch (dos_->file_mode & 7) {
+    case 0:
+      Open(record_size, kExistingRead);
+      break;
+    case 1:
+      Open(record_size, kExistingWrite);
+      break;
+    case 2:
+      Open(record_size, kExistingReadWrite);
+      break;
+    default:
+      CloseQuietly();
+      dos_->SetIoError(kIoInvalidAccess);
+      break;
+  }
+}
+
+void File::Rewrite(uint32_t record_size) {
+  Open(record_size, kCreate);
+}
+
+int64_t File::BlockRead(void* buf, int64_t records) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  if (!readable_) {
+    dos_->SetIoError(kIoAccessDenied);
+    return 0;
+  }
+  if (records <= 0) return 0;
+  int64_t want = records > kMaxBytes / record_size_ ? kMaxBytes : records * record_size_;
+  int err = 0;
+  int64_t got = PreadAll(fd_, static_cast<char*>(buf), want, pos_bytes_, &err);
+  if (err) dos_->SetIoError(DosCode(err, Op::kRead));
+  pos_bytes_ += got;
+  size_bytes_ = std::max(size_bytes_, pos_bytes_);
+  return got / record_size_;
+}
+
+int64_t File::BlockWrite(const void* buf, int64_t records) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  if (!writable_) {
+    dos_->SetIoError(kIoAccessDenied);
+    return 0;
+  }
+  if (records <= 0) return 0;
+  int64_t want = records > kMaxBytes / record_size_ ? kMaxBytes : records * record_size_;
+  if (want > kMaxBytes - pos_bytes_) want = kMaxBytes - pos_bytes_;
+  if (capped_ && pos_bytes_ + want > size_bytes_) {
+    // Whatever the file grows by (a gap left by a seek past its end included) must fit in the
+    // drive's remaining capacity; bytes are written up to it, like on a full floppy.
+    uint64_t growth = static_cast<uint64_t>(pos_bytes_ + want - size_bytes_);
+    int64_t end_limit = size_bytes_ + static_cast<int64_t>(dos_->WritableBytes(drive_, growth));
+    want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
+  }
+  int err = 0;
+  int64_t put = PwriteAll(fd_, static_cast<const char*>(buf), want, pos_bytes_, &err);
+  // A full host disk is a short count, as on a full DOS disk; other failures are errors.
+  if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
+  pos_bytes_ += put;
+  if (pos_bytes_ > size_bytes_) {
+    dos_->NoteGrowth(drive_, pos_bytes_ - size_bytes_);
+    size_bytes_ = pos_bytes_;
+  }
+  return put / record_size_;
+}
+
+void File::Seek(int64_t record) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  if (record < 0) {
+    dos_->SetIoError(kIoSeekError);
+    return;
+  }
+  pos_bytes_ = record > kMaxBytes / record_size_ ? kMaxBytes : record * record_size_;
+}
+
+int64_t File::FilePos() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  return pos_bytes_ / record_size_;
+}
+
+int64_t File::FileSize() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  return size_bytes_ / record_size_;
+}
+
+int64_t File::FileSizeBytes() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  return size_bytes_;
+}
+
+bool File::Eof() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return true;
+  }
+  return pos_bytes_ >= size_bytes_;
+}
+
+void File::Truncate() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  if (!writable_) {
+    dos_->SetIoError(kIoAccessDenied);
+    return;
+  }
+  int rc;
+  do {
+    rc = ftruncate(fd_, pos_bytes_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    dos_->SetIoError(DosCode(errno, Op::kWrite));
+    return;
+  }
+  dos_->NoteGrowth(drive_, pos_bytes_ - size_bytes_);
+  size_bytes_ = pos_bytes_;
+}
+
+void File::Close() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux
+  fd_ = -1;
+  if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));
+}
+
+void File::Erase() {
+  if (fd_ >= 0) {
+    dos_->SetIoError(kIoAccessDenied);
+    return;
+  }
+  if (!assigned_) {
+    dos_->SetIoError(kIoFileNotAssigned);
+    return;
+  }
+  dos_->EraseFile(name_);
+}
+
+void File::Rename(std::string_view new_name) {
+  if (fd_ >= 0) {
+    dos_->SetIoError(kIoAccessDenied);
+    return;
+  }
+  if (!assigned_) {
+    dos_->SetIoError(kIoFileNotAssigned);
+    return;
+  }
+  int before = dos_->IOResult();
+  dos_->RenameFile(name_, new_name);
+  int result = dos_->IOResult();
+  if (result == 0) name_ = std::string(new_name);
+  dos_->SetIoError(before);
+  dos_->SetIoError(result);
+}
+
+// ==== TextFile ===============================================================================
+
+TextFile::~TextFile() {
+  CloseQuietly();
+}
+
+void TextFile::CloseQuietly() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  buf_.clear();
+  pos_ = 0;
+}
+
+void TextFile::Assign(std::string_view dos_name) {
+  CloseQuietly();
+  name_ = std::string(dos_name);
+  assigned_ = true;
+}
+
+void TextFile::Open(int how) {
+  CloseQuietly();
+  if (!assigned_) {
+    dos_->SetIoError(kIoFileNotAssigned);
+    return;
+  }
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  if (o.fd < 0) {
+    dos_->SetIoError(o.code);
+    return;
+  }
+  fd_ = o.fd;
+  drive_ = o.drive;
+  capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
+  writing_ = how != kExistingRead;
+  if (how == kAppendOrCreate && lseek(fd_, 0, SEEK_END) < 0) {
+    dos_->SetIoError(DosCode(errno, Op::kWrite));
+    CloseQuietly();
+  }
+}
+
+void TextFile::Reset() {
+  Open(kExistingRead);
+}
+void TextFile::Rewrite() {
+  Open(kCreate);
+}
+void TextFile::Append() {
+  Open(kAppendOrCreate);
+}
+
+bool TextFile::Fill() {
+  if (pos_ < buf_.size()) return true;
+  buf_.resize(65536);
+  pos_ = 0;
+  ssize_t n;
+  do {
+    n = read(fd_, buf_.data(), buf_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    dos_->SetIoError(DosCode(errno, Op::kRead));
+    n = 0;
+  }
+  buf_.resize(static_cast<size_t>(n));
+  return n > 0;
+}
+
+std::string TextFile::Read(size_t max_chars) {
+  std::string out;
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return out;
+  }
+  if (writing_) {
+    dos_->SetIoError(kIoNotOpenForInput);
+    return out;
+  }
+  while (out.size() < max_chars && Fill()) {
+    size_t end = pos_;
+    size_t limit = std::min(buf_.size(), pos_ + (max_chars - out.size()));
+    while (end < limit && buf_[end] != '\r' && buf_[end] != '\n') ++end;
+    out.append(buf_, pos_, end - pos_);
+    pos_ = end;
+    if (end < buf_.size() && (buf_[end] == '\r' || buf_[end] == '\n')) break;
+  }
+  return out;
+}
+
+void TextFile::ReadLn() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  if (writing_) {
+    dos_->SetIoError(kIoNotOpenForInput);
+    return;
+  }
+  while (Fill()) {
+    char c = buf_[pos_++];
+    if (c == '\n') return;
+    if (c == '\r') {
+      if (Fill() && buf_[pos_] == '\n') ++pos_;
+      return;
+    }
+  }
+}
+
+bool TextFile::Eof() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return true;
+  }
+  if (writing_) {
+    dos_->SetIoError(kIoNotOpenForInput);
+    return true;
+  }
+  return !Fill();
+}
+
+void TextFile::Write(std::string_view text) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  if (!writing_) {
+    dos_->SetIoError(kIoNotOpenForOutput);
+    return;
+  }
+  int64_t want = static_cast<int64_t>(text.size());
+  if (capped_) want = static_cast<int64_t>(dos_->WritableBytes(drive_, text.size()));
+  int err = 0;
+  int64_t put = PwriteAll(fd_, text.data(), want, -1, &err);
+  dos_->NoteGrowth(drive_, put);
+  if (err) {
+    dos_->SetIoError(DosCode(err, Op::kWrite));
+  } else if (put < static_cast<int64_t>(text.size())) {
+    dos_->SetIoError(kIoWriteError);
+  }
+}
+
+void TextFile::Close() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return;
+  }
+  int rc = close(fd_);
+  fd_ = -1;
+  buf_.clear();
+  pos_ = 0;
+  if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));
+}
+
+}  // namespace vdx
