@@ -43,14 +43,27 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   return *table;
 }
 
+
+constexpr std::array<char32_t, 256> MakeTable() {
+  std::array<char32_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if (c < 32) {
+      t[c] = kLow[c];
+    } else if (c < 128) {
+      t[c] = static_cast<char32_t>(c);
+    } else {
+      t[c] = kHigh[c - 128];
+    }
+  }
+  t[127] = U'\u2302';
+  return t;
+}
+
+constexpr std::array<char32_t, 256> kTable = MakeTable();
+
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) {
-  if (code < 32) return kLow[code];
-  if (code == 127) return U'\u2302';
-  if (code < 128) return code;
-  return kHigh[code - 128];
-}
+char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   const auto& table = ReverseTable();
