@@ -1,0 +1,107 @@
+// Turns the bytes a terminal sends for key presses into the console's character codes: text as
+// code page 437 bytes, extended keys as 0 and their scan code. Pure: it is fed bytes and told when
+// the escape delay has run out, and knows nothing of terminals or clocks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+// Scan codes of the extended keys the program reads (they follow a 0 in the key queue).
+namespace scan {
+constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr uint8_t kF10 = 68;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kIns = 82;
+constexpr uint8_t kDel = 83;
+constexpr uint8_t kShiftTab = 15;
+}  // namespace scan
+
+// What one key types: up to two codes ({0, scan} for an extended key); none for a key that is
+// recognised but has no code here (F11, F12: the keyboard service the program reads drops them).
+struct KeyCodes {
+  uint8_t count = 0;
+  uint8_t code[2] = {0, 0};
+  static constexpr KeyCodes None() { return {}; }
+  static constexpr KeyCodes Char(uint8_t c) { return {1, {c, 0}}; }
+  static constexpr KeyCodes Extended(uint8_t scan_code) { return {2, {0, scan_code}}; }
+  bool operator==(const KeyCodes&) const = default;
+};
+
+// A terminal-description capability name (kf1, khome, ...) and the key it describes; the terminal
+// front end reads these from terminfo to teach the decoder sequences it does not know itself.
+struct TerminfoKey {
+  const char* capname;
+  KeyCodes codes;
+};
+std::span<const TerminfoKey> TerminfoKeyCaps();
+
+// Rules beyond the sequence table: CR and LF are Enter (13), DEL and ^H Backspace (8), a lone 0
+// is dropped; Esc followed by a byte that starts no known sequence (Alt+key, or Esc typed just
+// before a key) gives both keys, 27 first, so nothing typed is lost; an unknown CSI/SS3 sequence
+// is swallowed up to its final byte; UTF-8 letters become their code page 437 code (only codes
+// 128-255: a typed picture such as an arrow must not pass for a control code), anything else is
+// dropped.
+class KeyDecoder {
+ public:
+  // Knows the xterm, rxvt, screen/tmux and Linux console sequences from the start.
+  KeyDecoder();
+
+  // Teaches a sequence (as a terminal description gives it); it wins over a built-in one with the
+  // same bytes. Sequences that do not start with Esc are ignored: single bytes decode by rule.
+  void AddSequence(std::string_view bytes, KeyCodes codes);
+
+  void Feed(uint8_t byte);
+  void Feed(std::string_view bytes);
+  // Called when no byte has come for the escape delay while PendingEscape() holds: a lone Esc is
+  // the Esc key; Esc with one more byte is Esc and that key; a longer unfinished sequence is
+  // dropped.
+  void Timeout();
+
+  // Bytes are held back: an escape sequence or a UTF-8 character is not complete yet.
+  bool Pending() const { return !esc_.empty() || utf8_need_ > 0; }
+  // Held bytes start with Esc, so only Timeout() (or more bytes) can settle them.
+  bool PendingEscape() const { return !esc_.empty(); }
+  // Number of held escape bytes (1 for a lone Esc); lets the caller wait longer for the rest of
+  // a sequence that has clearly begun than for a lone Esc.
+  size_t PendingEscapeBytes() const { return esc_.size(); }
+
+  bool HasKeys() const { return !out_.empty(); }
+  // The codes decoded so far, in order; the decoder forgets them.
+  std::vector<uint8_t> TakeKeys();
+
+  // Feeds `bytes`, settles what is pending as if the escape delay had passed, returns the codes.
+  static std::vector<uint8_t> DecodeAll(std::string_view bytes);
+
+ private:
+  void FeedPlain(uint8_t byte);
+  void FeedEscape(uint8_t byte);
+  void FeedUtf8(uint8_t byte);
+  void Hold(uint8_t byte);
+  void FinishSequence();
+  void Emit(const KeyCodes& codes);
+  void Emit(uint8_t code) { out_.push_back(code); }
+  bool IsPrefixOfKnown(const std::string& bytes) const;
+
+  std::map<std::string, KeyCodes, std::less<>> sequences_;
+  std::string esc_;        // held escape sequence, starting with Esc
+  bool overlong_ = false;  // esc_ was cut short: the sequence is being swallowed
+  char32_t utf8_cp_ = 0;
+  int utf8_need_ = 0;  // continuation bytes still to come
+  int utf8_len_ = 0;   // length of the character being read
+  std::vector<uint8_t> out_;
+};
+
+}  // namespace vdx

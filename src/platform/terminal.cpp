@@ -1,0 +1,638 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/cp437.h"
+
+// ncurses last: its headers define many short macros.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+// A terminfo capability macro that collides with the front end's own names.
+#undef cursor_visible
+
+namespace vdx {
+namespace {
+
+// DOS colour number -> ANSI colour number (the terminal counts red before blue).
+constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+bool IsFault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE;
+}
+
+// What the signal handlers need to give the terminal back. Filled while the terminal is set up,
+// read by handlers, so it is plain data with no allocation.
+struct RestoreState {
+  char bytes[512];  // sgr0, leave the alternate screen, cursor visible
+  size_t length = 0;
+  termios modes{};  // the terminal modes found at start
+  bool have_modes = false;
+  volatile sig_atomic_t active = 0;     // the terminal is ours and must be given back
+  volatile sig_atomic_t suspended = 0;  // a child program has the terminal
+  volatile sig_atomic_t resized = 0;
+  int wake_write_fd = -1;
+  struct sigaction old_actions[NSIG];
+  bool installed[NSIG] = {};
+  struct sigaction old_winch;
+};
+RestoreState g_restore;
+bool g_open = false;  // only one terminal front end at a time: the signal state is process-wide
+bool g_atexit_registered = false;
+char g_alt_stack[64 * 1024];
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreFromSignal() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  WriteAll(STDOUT_FILENO, g_restore.bytes, g_restore.length);
+  if (g_restore.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
+}
+
+void OnFatalSignal(int sig) {
+  int saved_errno = errno;
+  // While a child program runs, Ctrl+C and Ctrl+\ are meant for it, as with system().
+  if (g_restore.suspended && (sig == SIGINT || sig == SIGQUIT)) {
+    errno = saved_errno;
+    return;
+  }
+  RestoreFromSignal();
+  // Hand the signal on to what was there before (the default action, or a sanitizer's report).
+  sigaction(sig, &g_restore.old_actions[sig], nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void OnWinch(int) {
+  int saved_errno = errno;
+  g_restore.resized = 1;
+  if (g_restore.wake_write_fd >= 0) {
+    char c = 'w';
+    ssize_t ignored = write(g_restore.wake_write_fd, &c, 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+void AtExitRestore() {
+  // exit() from inside the program does not run the owner's destructor.
+  if (g_restore.active) {
+    g_restore.active = 0;
+    endwin();
+  }
+}
+
+void InstallSignalHandlers() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    // Lets a stack overflow still restore the terminal.
+    stack_t alt{};
+    alt.ss_sp = g_alt_stack;
+    alt.ss_size = sizeof(g_alt_stack);
+    sigaltstack(&alt, nullptr);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_ONSTACK;
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    if (!IsFault(sig) && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, &g_restore.old_actions[sig]);
+    g_restore.installed[sig] = true;
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnWinch;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &g_restore.old_winch);
+}
+
+void RemoveSignalHandlers() {
+  for (int sig : kFatalSignals) {
+    if (!g_restore.installed[sig]) continue;
+    sigaction(sig, &g_restore.old_actions[sig], nullptr);
+    g_restore.installed[sig] = false;
+  }
+  sigaction(SIGWINCH, &g_restore.old_winch, nullptr);
+}
+
+bool Utf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+const char* Cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+  return s;
+}
+
+// From the terminal description that is current.
+std::vector<std::pair<std::string, KeyCodes>> CurrentTerminfoKeys() {
+  std::vector<std::pair<std::string, KeyCodes>> keys;
+  for (const TerminfoKey& key : TerminfoKeyCaps()) {
+    if (const char* s = Cap(key.capname)) keys.emplace_back(s, key.codes);
+  }
+  return keys;
+}
+
+// What a signal handler writes to give the screen back: attributes off, the main screen (or, on
+// a terminal without one, the cursor to the bottom line), cursor visible.
+void BuildRestoreBytes(int rows) {
+  std::string out = "\x18";  // CAN ends an escape sequence that a signal cut in two
+  if (const char* s = Cap("sgr0")) out += s;
+  if (const char* s = Cap("rmcup")) {
+    out += s;
+  } else if (const char* cup = Cap("cup")) {
+    out += tiparm(cup, rows > 0 ? rows - 1 : 0, 0);
+    out += "\r\n";
+  }
+  if (const char* s = Cap("cnorm")) out += s;
+  size_t n = std::min(out.size(), sizeof(g_restore.bytes));
+  std::memcpy(g_restore.bytes, out.data(), n);
+  g_restore.length = n;
+}
+
+int64_t MicrosUntil(std::chrono::steady_clock::time_point t) {
+  auto d =
+      std::chrono::duration_cast<std::chrono::microseconds>(t - std::chrono::steady_clock::now());
+  return d.count() < 0 ? 0 : d.count();
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, KeyCodes>> TerminfoKeySequences(const char* term) {
+  std::vector<std::pair<std::string, KeyCodes>> keys;
+  TERMINAL* saved = cur_term;
+  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int err = 0;
+  if (setupterm(term, fd >= 0 ? fd : STDERR_FILENO, &err) == OK) {
+    keys = CurrentTerminfoKeys();
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  if (fd >= 0) close(fd);
+  return keys;
+}
+
+std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "vdx: needs a terminal (stdin and stdout must be a tty)";
+    return nullptr;
+  }
+  if (g_open) {
+    *error = "vdx: the terminal is already in use";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalFrontEnd> front(new TerminalFrontEnd());
+  if (!front->Setup(error)) return nullptr;
+  return front;
+}
+
+bool TerminalFrontEnd::Setup(std::string* error) {
+  // Wide-character output needs a UTF-8 locale; C.UTF-8 is on every Debian system.
+  std::setlocale(LC_CTYPE, "");
+  if (!Utf8Locale() && (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !Utf8Locale())) {
+    *error = "vdx: needs a UTF-8 locale, and C.UTF-8 is not installed";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    *error = "vdx: TERM is not set, so the terminal type is unknown";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    *error = std::string("vdx: unknown terminal type \"") + term + "\" (TERM)";
+    return false;
+  }
+  bool can_place = Cap("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!can_place) {
+    *error = std::string("vdx: the terminal type \"") + term + "\" cannot place the cursor";
+    return false;
+  }
+
+  g_restore.have_modes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    *error = std::string("vdx: cannot set up the terminal: ") + std::strerror(errno);
+    return false;
+  }
+  wake_read_fd_ = fds[0];
+  g_restore.wake_write_fd = fds[1];
+  // Ours before ncurses starts, so it leaves SIGINT, SIGTERM and SIGWINCH to us.
+  InstallSignalHandlers();
+  g_open = true;
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    *error = std::string("vdx: cannot set up the terminal \"") + term + "\"";
+    return false;  // the destructor undoes the rest
+  }
+  screen_ = screen;
+  set_term(screen);
+  g_restore.active = 1;
+  if (!g_atexit_registered) {
+    std::atexit(AtExitRestore);
+    g_atexit_registered = true;
+  }
+
+  raw();  // Ctrl+C, Ctrl+Z and Ctrl+\ arrive as bytes
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // keys are decoded from the bytes by KeyDecoder
+  scrollok(stdscr, FALSE);
+  set_escdelay(kEscapeDelayMs);
+  // Bytes as typed: 8 bits, no CR/NL translation, Ctrl+S and Ctrl+Q as keys, not flow control.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    modes.c_cflag = (modes.c_cflag & ~CSIZE) | CS8;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+  def_prog_mode();
+
+  SetUpColours();
+  // Where the terminal's description knows a sequence the built-in table does not.
+  for (const auto& [bytes, codes] : CurrentTerminfoKeys()) decoder_.AddSequence(bytes, codes);
+
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row, cols_ = ws.ws_col;
+  } else {
+    rows_ = LINES, cols_ = COLS;
+  }
+  // The terminal's own size wins over LINES/COLUMNS left in the environment.
+  if (rows_ != LINES || cols_ != COLS) resizeterm(rows_, cols_);
+  too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
+  BuildRestoreBytes(rows_);
+  cursor_shown_ = true;
+  if (too_small_) ShowTooSmall();
+  return true;
+}
+
+void TerminalFrontEnd::SetUpColours() {
+  enum { kMono, kEight, kSixteen } mode = kMono;
+  if (has_colors() && start_color() == OK) {
+    // Pair 0 cannot be defined with init_pair; it is given light grey on black here so that it
+    // can stand for that combination and all 64 fit into a terminal with 64 pairs.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+      mode = kSixteen;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      mode = kEight;
+    }
+  }
+  for (int a = 0; a < 256; ++a) {
+    int fg = a & 15, bg = (a >> 4) & 7;
+    attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+    short f = 0, b = kAnsiColour[bg];
+    int pair = 0;
+    if (mode == kSixteen) {
+      f = kAnsiColour[fg];
+      pair = b * 16 + f;
+    } else if (mode == kEight) {
+      // Bright colours as bold over the base colour where the terminal has only eight.
+      f = kAnsiColour[fg] & 7;
+      pair = b * 8 + f;
+      if (fg >= 8) attrs |= A_BOLD;
+    } else {
+      if (fg >= 8) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+    }
+    if (mode != kMono) {
+      // Light grey on black takes pair 0, black on black the slot it leaves.
+      if (pair == 7) {
+        pair = 0;
+      } else if (pair == 0) {
+        pair = 7;
+      }
+      if (pair != 0) init_pair(static_cast<short>(pair), f, b);
+    }
+    looks_[a].attrs = attrs;
+    looks_[a].pair = static_cast<short>(pair);
+  }
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  if (screen_ != nullptr) {
+    if (!suspended_ && g_restore.active) endwin();
+    g_restore.active = 0;
+    g_restore.suspended = 0;
+    delscreen(static_cast<SCREEN*>(screen_));
+  }
+  if (wake_read_fd_ >= 0) {
+    RemoveSignalHandlers();
+    close(wake_read_fd_);
+    close(g_restore.wake_write_fd);
+    g_restore.wake_write_fd = -1;
+    g_open = false;
+  }
+}
+
+void TerminalFrontEnd::DrawCell(int index, const Cell& cell) {
+  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+  if (cell.ch == 0) text[0] = L' ';
+  const Look& look = looks_[cell.attr];
+  cchar_t cc;
+  setcchar(&cc, text, static_cast<attr_t>(look.attrs), look.pair, nullptr);
+  // The bottom-right cell: ncurses writes it without letting the terminal scroll.
+  mvwadd_wch(stdscr, index / kScreenCols, index % kScreenCols, &cc);
+}
+
+void TerminalFrontEnd::Send(const Frame& frame, bool redraw_all) {
+  bool all = redraw_all || !have_sent_;
+  if (all) werase(stdscr);  // beyond 80 x 25 stays blank
+  for (int i = 0; i < kScreenCols * kScreenRows; ++i) {
+    if (all || frame.screen.cells[i] != sent_.screen.cells[i]) DrawCell(i, frame.screen.cells[i]);
+  }
+  if (all || frame.cursor_visible != cursor_shown_) {
+    curs_set(frame.cursor_visible ? 1 : 0);
+    cursor_shown_ = frame.cursor_visible;
+  }
+  // A hidden cursor is left where the last change was: no cursor moves are sent for it.
+  leaveok(stdscr, frame.cursor_visible ? FALSE : TRUE);
+  if (frame.cursor_visible) {
+    int row = std::clamp(frame.cursor_row, 1, kScreenRows) - 1;
+    int col = std::clamp(frame.cursor_col, 1, kScreenCols) - 1;
+    wmove(stdscr, row, col);
+  }
+  if (all) clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (&frame != &sent_) sent_ = frame;
+  have_sent_ = true;
+  have_held_ = false;
+  last_send_ = Clock::now();
+}
+
+namespace {
+// Equal as far as the terminal shows: a hidden cursor's position does not matter.
+bool SameView(const Screen& screen, bool visible, int col, int row, const Screen& sent_screen,
+              bool sent_visible, int sent_col, int sent_row) {
+  if (visible != sent_visible) return false;
+  if (visible && (col != sent_col || row != sent_row)) return false;
+  // Called on every key poll and pause (thousands of times a second): one memcmp, also in a
+  // debug build. Cell is two bytes without padding.
+  static_assert(sizeof(Cell) == 2);
+  return std::memcmp(screen.cells.data(), sent_screen.cells.data(), sizeof(screen.cells)) == 0;
+}
+}  // namespace
+
+void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cursor_col,
+                               int cursor_row, bool force) {
+  if (suspended_) return;
+  if (g_restore.resized) HandleResize();
+  if (too_small_) WaitUntilLargeEnough();
+  if (have_sent_ && SameView(screen, cursor_visible, cursor_col, cursor_row, sent_.screen,
+                             sent_.cursor_visible, sent_.cursor_col, sent_.cursor_row)) {
+    have_held_ = false;
+    return;
+  }
+  Frame frame;
+  frame.screen = screen;
+  frame.cursor_visible = cursor_visible;
+  frame.cursor_col = cursor_col;
+  frame.cursor_row = cursor_row;
+  if (!force && have_sent_ &&
+      Clock::now() - last_send_ < std::chrono::milliseconds(kFrameIntervalMs)) {
+    held_ = frame;
+    have_held_ = true;
+    return;
+  }
+  Send(frame, false);
+}
+
+void TerminalFrontEnd::FlushHeldFrameIfDue() {
+  if (!have_held_ || too_small_ || suspended_) return;
+  if (Clock::now() - last_send_ < std::chrono::milliseconds(kFrameIntervalMs)) return;
+  Send(held_, false);
+}
+
+int64_t TerminalFrontEnd::NextDueUs(int64_t limit_us) const {
+  int64_t due = limit_us;
+  auto take = [&due](int64_t us) {
+    if (due < 0 || us < due) due = us;
+  };
+  if (have_held_ && !too_small_)
+    take(MicrosUntil(last_send_ + std::chrono::milliseconds(kFrameIntervalMs)));
+  if (decoder_.PendingEscape()) {
+    int delay_ms = decoder_.PendingEscapeBytes() <= 2 ? kEscapeDelayMs : kSequenceDelayMs;
+    take(MicrosUntil(last_input_ + std::chrono::milliseconds(delay_ms)));
+  }
+  return due;
+}
+
+void TerminalFrontEnd::SettleEscape() {
+  if (!decoder_.PendingEscape()) return;
+  int delay_ms = decoder_.PendingEscapeBytes() <= 2 ? kEscapeDelayMs : kSequenceDelayMs;
+  if (Clock::now() - last_input_ < std::chrono::milliseconds(delay_ms)) return;
+  decoder_.Timeout();
+  for (uint8_t k : decoder_.TakeKeys()) keys_.push_back(k);
+}
+
+void TerminalFrontEnd::Pump(int64_t timeout_us) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
+  timespec ts{};
+  timespec* tsp = nullptr;
+  if (timeout_us >= 0) {
+    ts.tv_sec = timeout_us / 1000000;
+    ts.tv_nsec = (timeout_us % 1000000) * 1000;
+    tsp = &ts;
+  }
+  int n = ppoll(fds, 2, tsp, nullptr);
+  if (n == 0) last_empty_poll_ = Clock::now();
+  if (n > 0) {
+    if (fds[1].revents & POLLIN) {
+      char buf[64];
+      while (read(wake_read_fd_, buf, sizeof buf) > 0) {
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      ReadInput();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      HangUp();
+    }
+  }
+  if (g_restore.resized) HandleResize();
+  SettleEscape();
+}
+
+void TerminalFrontEnd::ReadInput() {
+  uint8_t buf[256];
+  ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) HangUp();
+  for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i]);
+  last_input_ = Clock::now();
+  for (uint8_t k : decoder_.TakeKeys()) keys_.push_back(k);
+}
+
+void TerminalFrontEnd::HangUp() {
+  // The terminal is gone: nothing can be typed any more. End as a hangup ends the program; if
+  // SIGHUP is ignored, exit so that nothing waits for a key forever.
+  raise(SIGHUP);
+  std::exit(129);
+}
+
+void TerminalFrontEnd::HandleResize() {
+  g_restore.resized = 0;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row, cols_ = ws.ws_col;
+  }
+  if (suspended_) return;  // Resume looks again
+  resizeterm(rows_, cols_);
+  BuildRestoreBytes(rows_);
+  too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
+  if (too_small_) {
+    ShowTooSmall();
+  } else if (have_held_) {
+    Send(held_, true);
+  } else if (have_sent_) {
+    Send(sent_, true);
+  }
+}
+
+void TerminalFrontEnd::ShowTooSmall() {
+  werase(stdscr);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  mvwaddnstr(stdscr, 0, 0, "needs an 80 x 25 terminal", cols_);
+  if (rows_ > 1) {
+    std::string now = "now " + std::to_string(cols_) + " x " + std::to_string(rows_);
+    mvwaddnstr(stdscr, 1, 0, now.c_str(), cols_);
+  }
+  curs_set(0);
+  cursor_shown_ = false;
+  leaveok(stdscr, TRUE);
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalFrontEnd::WaitUntilLargeEnough() {
+  // Keys typed meanwhile are decoded and kept; they are handed out once the screen is back.
+  while (too_small_ && !suspended_) Pump(NextDueUs(-1));
+}
+
+void TerminalFrontEnd::PollKeys(std::deque<uint8_t>& queue) {
+  if (suspended_) return;
+  // Key loops poll right after each 1 ms pause, whose poll has just looked: asking the kernel
+  // again at once would double the system calls of an idle program. Input that comes in between
+  // is read by the next pause, which returns at once when it is there.
+  if (Clock::now() - last_empty_poll_ >= std::chrono::microseconds(kRepollUs)) Pump(0);
+  if (too_small_) return;
+  queue.insert(queue.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+void TerminalFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
+  for (;;) {
+    FlushHeldFrameIfDue();
+    if (too_small_) WaitUntilLargeEnough();
+    if (!keys_.empty()) {
+      queue.insert(queue.end(), keys_.begin(), keys_.end());
+      keys_.clear();
+      return;
+    }
+    Pump(NextDueUs(-1));
+  }
+}
+
+void TerminalFrontEnd::Sleep(int delay_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms < 0 ? 0 : delay_ms);
+  size_t keys_before = keys_.size();
+  for (;;) {
+    FlushHeldFrameIfDue();
+    int64_t left_us = MicrosUntil(deadline);
+    if (left_us <= 0) return;
+    // A key that arrives now ends the pause early; one already waiting does not, so that a key
+    // typed ahead does not turn every pause of a screen into none.
+    if (keys_.size() > keys_before && !too_small_) return;
+    Pump(NextDueUs(left_us));
+  }
+}
+
+TimeOfDay TerminalFrontEnd::Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  TimeOfDay t;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+void TerminalFrontEnd::Bell() {
+  if (!suspended_) beep();
+}
+
+void TerminalFrontEnd::Suspend() {
+  if (suspended_) return;
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+  g_restore.active = 0;  // the terminal is back in its own modes already
+  g_restore.suspended = 1;
+}
+
+void TerminalFrontEnd::Resume() {
+  if (!suspended_) return;
+  reset_prog_mode();
+  suspended_ = false;
+  g_restore.suspended = 0;
+  g_restore.active = 1;
+  // The child may have changed size, screen and cursor: look again and draw everything.
+  HandleResize();
+  if (!too_small_ && !have_sent_) {
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+}  // namespace vdx
+
+// ncurses keeps its colour-pair index, a tsearch() tree, after delscreen() (it frees it only in
+// its debugging build); LeakSanitizer is told so that a sanitizer run reports our leaks, not that
+// one. The tree's nodes come from glibc's tsearch, whose stack often ends there.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libncursesw.so\nleak:libtinfo.so\nleak:tsearch\n";
+}

@@ -1,0 +1,388 @@
+#include "platform/keydecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace vdx {
+namespace {
+
+using Codes = std::vector<uint8_t>;
+
+std::string Show(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "ESC ";
+    } else if (c < 32 || c >= 127) {
+      out += "\\x" + std::to_string(c) + " ";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+Codes Ext(uint8_t scan_code) {
+  return {0, scan_code};
+}
+
+struct Case {
+  const char* family;
+  std::string bytes;
+  Codes want;
+};
+
+// What the terminals of each family send for the keys the program reads, plain and modified
+// (Shift, Alt, Ctrl: the modifier is dropped), with no help from terminfo.
+const std::vector<Case>& TerminalCases() {
+  static const auto* cases = new std::vector<Case>{
+      // xterm, xterm-256color
+      {"xterm", "\x1bOP", Ext(59)},
+      {"xterm", "\x1bOQ", Ext(60)},
+      {"xterm", "\x1bOR", Ext(61)},
+      {"xterm", "\x1bOS", Ext(62)},
+      {"xterm", "\x1b[15~", Ext(63)},
+      {"xterm", "\x1b[17~", Ext(64)},
+      {"xterm", "\x1b[18~", Ext(65)},
+      {"xterm", "\x1b[19~", Ext(66)},
+      {"xterm", "\x1b[20~", Ext(67)},
+      {"xterm", "\x1b[21~", Ext(68)},
+      {"xterm", "\x1bOH", Ext(71)},
+      {"xterm", "\x1bOF", Ext(79)},
+      {"xterm", "\x1b[H", Ext(71)},
+      {"xterm", "\x1b[F", Ext(79)},
+      {"xterm", "\x1b[A", Ext(72)},
+      {"xterm", "\x1b[B", Ext(80)},
+      {"xterm", "\x1b[C", Ext(77)},
+      {"xterm", "\x1b[D", Ext(75)},
+      {"xterm", "\x1bOA", Ext(72)},
+      {"xterm", "\x1bOB", Ext(80)},
+      {"xterm", "\x1bOC", Ext(77)},
+      {"xterm", "\x1bOD", Ext(75)},
+      {"xterm", "\x1b[5~", Ext(73)},
+      {"xterm", "\x1b[6~", Ext(81)},
+      {"xterm", "\x1b[2~", Ext(82)},
+      {"xterm", "\x1b[3~", Ext(83)},
+      {"xterm", "\x1b[Z", Ext(15)},
+      {"xterm modified", "\x1b[1;2P", Ext(59)},
+      {"xterm modified", "\x1b[1;5S", Ext(62)},
+      {"xterm modified", "\x1b[15;2~", Ext(63)},
+      {"xterm modified", "\x1b[21;6~", Ext(68)},
+      {"xterm modified", "\x1b[1;5A", Ext(72)},
+      {"xterm modified", "\x1b[1;3D", Ext(75)},
+      {"xterm modified", "\x1b[1;2H", Ext(71)},
+      {"xterm modified", "\x1b[1;5F", Ext(79)},
+      {"xterm modified", "\x1b[3;5~", Ext(83)},
+      {"xterm modified", "\x1b[5;3~", Ext(73)},
+      {"xterm modified", "\x1b[6;2~", Ext(81)},
+      {"xterm modified", "\x1b[2;5~", Ext(82)},
+      {"xterm old modified", "\x1bO2P", Ext(59)},
+      {"xterm old modified", "\x1bO5A", Ext(72)},
+      // screen-256color, tmux-256color
+      {"screen/tmux", "\x1b[1~", Ext(71)},
+      {"screen/tmux", "\x1b[4~", Ext(79)},
+      {"screen/tmux", "\x1bOP", Ext(59)},
+      {"screen/tmux", "\x1b[11~", Ext(59)},
+      {"screen/tmux", "\x1b[12~", Ext(60)},
+      {"screen/tmux", "\x1b[13~", Ext(61)},
+      {"screen/tmux", "\x1b[14~", Ext(62)},
+      {"screen/tmux modified", "\x1b[1;5P", Ext(59)},
+      {"screen/tmux modified", "\x1b[1;5C", Ext(77)},
+      {"screen/tmux modified", "\x1b[1;2B", Ext(80)},
+      {"screen/tmux modified", "\x1b[4;5~", Ext(79)},
+      {"screen/tmux modified", "\x1b[17;5~", Ext(64)},
+      // linux console
+      {"linux", "\x1b[[A", Ext(59)},
+      {"linux", "\x1b[[B", Ext(60)},
+      {"linux", "\x1b[[C", Ext(61)},
+      {"linux", "\x1b[[D", Ext(62)},
+      {"linux", "\x1b[[E", Ext(63)},
+      {"linux", "\x1b[17~", Ext(64)},
+      {"linux", "\x1b[21~", Ext(68)},
+      {"linux", "\x1b[1~", Ext(71)},
+      {"linux", "\x1b[4~", Ext(79)},
+      {"linux", "\x1b[A", Ext(72)},
+      {"linux", "\x1b[D", Ext(75)},
+      {"linux", "\x1b[5~", Ext(73)},
+      {"linux", "\x1b[6~", Ext(81)},
+      {"linux", "\x1b[2~", Ext(82)},
+      {"linux", "\x1b[3~", Ext(83)},
+      // rxvt
+      {"rxvt", "\x1b[7~", Ext(71)},
+      {"rxvt", "\x1b[8~", Ext(79)},
+      {"rxvt modified", "\x1b[7^", Ext(71)},
+      {"rxvt modified", "\x1b[3$", Ext(83)},
+      {"rxvt modified", "\x1b[11^", Ext(59)},
+      {"rxvt modified", "\x1b[a", Ext(72)},
+      {"rxvt modified", "\x1bOd", Ext(75)},
+      // F11 and F12 are known and type nothing (the keyboard service drops them).
+      {"xterm", "\x1b[23~", {}},
+      {"xterm", "\x1b[24;5~", {}},
+      // Keypad in application mode types its characters.
+      {"keypad", "\x1bOM", {13}},
+      {"keypad", "\x1bOp", {'0'}},
+      {"keypad", "\x1bOy", {'9'}},
+      {"keypad", "\x1bOk", {'+'}},
+  };
+  return *cases;
+}
+
+TEST(KeyDecoderTest, TerminalSequencesAtOnce) {
+  for (const auto& c : TerminalCases()) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << c.family << ": " << Show(c.bytes);
+  }
+}
+
+// Bytes may come one read at a time: nothing comes out before the sequence is whole, and no
+// escape delay is needed once it is.
+TEST(KeyDecoderTest, TerminalSequencesByteByByte) {
+  for (const auto& c : TerminalCases()) {
+    KeyDecoder d;
+    for (size_t i = 0; i + 1 < c.bytes.size(); ++i) {
+      d.Feed(static_cast<uint8_t>(c.bytes[i]));
+      EXPECT_FALSE(d.HasKeys()) << c.family << ": " << Show(c.bytes) << " after byte " << i;
+      EXPECT_TRUE(d.PendingEscape()) << c.family << ": " << Show(c.bytes) << " after byte " << i;
+    }
+    d.Feed(static_cast<uint8_t>(c.bytes.back()));
+    EXPECT_FALSE(d.Pending()) << c.family << ": " << Show(c.bytes);
+    EXPECT_EQ(d.TakeKeys(), c.want) << c.family << ": " << Show(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, SequencesBetweenTextKeepTheirOrder) {
+  EXPECT_EQ(KeyDecoder::DecodeAll("a\x1bOPb\x1b[1;5Ac\x1b[6~"),
+            (Codes{'a', 0, 59, 'b', 0, 72, 'c', 0, 81}));
+}
+
+TEST(KeyDecoderTest, SingleBytes) {
+  struct Single {
+    std::string bytes;
+    Codes want;
+  };
+  const Single cases[] = {
+      {"a", {'a'}},
+      {"Z", {'Z'}},
+      {" ", {32}},
+      {"~", {'~'}},
+      {";", {59}},
+      {"\r", {13}},
+      {"\n", {13}},
+      {"\x7f", {8}},
+      {"\b", {8}},
+      {"\t", {9}},
+      {"\x03", {3}},
+      {"\x1a", {26}},
+      {"\x13", {19}},
+      {"\x11", {17}},
+      {"\x1c", {28}},
+      {"\x1f", {31}},
+      {std::string(1, '\0'), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
+  }
+  // Every Ctrl+letter is its letter's number, Ctrl+C 3 among them (Ctrl+H, I, J, M are the
+  // Backspace, Tab and Enter codes they always were).
+  for (int letter = 1; letter <= 26; ++letter) {
+    std::string bytes(1, static_cast<char>(letter));
+    uint8_t want = letter == 10 ? 13 : static_cast<uint8_t>(letter);
+    EXPECT_EQ(KeyDecoder::DecodeAll(bytes), Codes{want}) << "Ctrl+" << char('@' + letter);
+  }
+}
+
+TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
+  const std::string cases[] = {
+      "\x1b[99~",
+      "\x1b[?1;2c",
+      "\x1b[200~",
+      "\x1b[38;5;1m",
+      "\x1b[1;5X",
+      "\x1b[M",
+      "\x1bO5Z",
+      "\x1b[2 q",
+      "\x1b[5A",
+      "\x1b[>0;276;0c",
+      "\x1b[25~",
+      "\x1b[1;2;3;4~",
+      "\x1b[<0;10;5M",
+      "\x1b[" + std::string(100, '1') + "~",  // runaway: swallowed to its final byte
+  };
+  for (const auto& seq : cases) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(seq + "x"), Codes{'x'}) << Show(seq);
+    EXPECT_EQ(KeyDecoder::DecodeAll("x" + seq), Codes{'x'}) << Show(seq);
+  }
+}
+
+TEST(KeyDecoderTest, ControlByteBreaksASequenceAndCountsOnItsOwn) {
+  EXPECT_EQ(KeyDecoder::DecodeAll("\x1b[1\r"), Codes{13});
+  EXPECT_EQ(KeyDecoder::DecodeAll("\x1b[1\x1b[A"), Ext(72));
+  EXPECT_EQ(KeyDecoder::DecodeAll("\x1bO\x03"), Codes{3});
+}
+
+TEST(KeyDecoderTest, LoneEscWaitsForTheDelay) {
+  KeyDecoder d;
+  d.Feed(0x1b);
+  EXPECT_TRUE(d.PendingEscape());
+  EXPECT_EQ(d.PendingEscapeBytes(), 1u);
+  EXPECT_FALSE(d.HasKeys());
+  d.Timeout();
+  EXPECT_FALSE(d.Pending());
+  EXPECT_EQ(d.TakeKeys(), Codes{27});
+  // Timeout with nothing pending does nothing.
+  d.Timeout();
+  EXPECT_FALSE(d.HasKeys());
+}
+
+TEST(KeyDecoderTest, EscapeEdgeCases) {
+  struct EscCase {
+    std::string bytes;
+    Codes want;  // after the escape delay has passed
+  };
+  const EscCase cases[] = {
+      {"\x1b\x1b", {27, 27}},       // Esc twice
+      {"\x1b\x1b[A", {27, 0, 72}},  // Esc, then Up
+      {"\x1bx", {27, 'x'}},         // Alt+x, or Esc typed just before x: both keys
+      {"\x1b\r", {27, 13}},         // Alt+Enter
+      {"\x1b\x7f", {27, 8}},        // Alt+Backspace
+      {"\x1b[", {27, '['}},         // Alt+[ (or Esc, [) once the delay has passed
+      {"\x1bO", {27, 'O'}},         // Alt+O
+      {"\x1b[1", {}},               // a begun sequence that never ends is dropped
+      {"\x1b[1;5", {}},
+      {"\x1b\xc3\xa5", {27, 134}},  // Alt+å
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, Utf8LettersBecomeCodePage437) {
+  struct Utf8Case {
+    std::string bytes;
+    Codes want;
+  };
+  const Utf8Case cases[] = {
+      {"\xc3\xa5", {134}},              // å
+      {"\xc3\xa4", {132}},              // ä
+      {"\xc3\xb6", {148}},              // ö
+      {"\xc3\x85", {143}},              // Å
+      {"\xc3\x84", {142}},              // Ä
+      {"\xc3\x96", {153}},              // Ö
+      {"\xc3\xa9", {130}},              // é
+      {"\xc3\xbc", {129}},              // ü
+      {"\xc3\x9f", {225}},              // ß
+      {"\xc2\xa3", {156}},              // £
+      {"\xc2\xbd", {171}},              // ½
+      {"\xe2\x96\x88", {219}},          // █
+      {"h\xc3\xa4r", {'h', 132, 'r'}},  // between ASCII
+      {"\xe2\x82\xac", {}},             // € is not in code page 437
+      {"\xe2\x86\x90", {}},             // ← is the glyph of 27: must not act as Esc
+      {"\xe2\x98\xba", {}},             // ☺ is the glyph of 1
+      {"\xf0\x9f\x98\x80", {}},         // emoji
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, InvalidUtf8IsDropped) {
+  struct Bad {
+    std::string bytes;
+    Codes want;
+  };
+  const Bad cases[] = {
+      {"\x80", {}},  // stray continuation byte
+      {"\xbf"
+       "a",
+       {'a'}},
+      {"\xc3"
+       "a",
+       {'a'}},                   // lead without its continuation
+      {"\xc3\x1b[A", {0, 72}},   // broken by a sequence, which still counts
+      {"\xc0\xaf", {}},          // overlong
+      {"\xe0\x80\xaf", {}},      // overlong
+      {"\xed\xa0\x80", {}},      // surrogate
+      {"\xf4\x90\x80\x80", {}},  // above U+10FFFF
+      {"\xff\xfe", {}},
+      {"\xe2\x82"
+       "b",
+       {'b'}},  // cut short
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, UnfinishedUtf8WaitsForItsNextByte) {
+  KeyDecoder d;
+  d.Feed(0xc3);
+  EXPECT_TRUE(d.Pending());
+  EXPECT_FALSE(d.PendingEscape());  // no escape delay applies
+  d.Feed(0xa5);
+  EXPECT_EQ(d.TakeKeys(), Codes{134});
+}
+
+TEST(KeyDecoderTest, TaughtSequenceWinsAndNonEscapeOnesAreIgnored) {
+  KeyDecoder d;
+  d.AddSequence("\x1b[3~", KeyCodes::Extended(scan::kIns));  // taught: wins over the built-in
+  d.AddSequence("\x1b\t", KeyCodes::Extended(scan::kShiftTab));
+  d.AddSequence("\x7f", KeyCodes::Extended(scan::kDel));  // not an escape sequence: ignored
+  d.Feed("\x1b[3~\x1b\t\x7f");
+  EXPECT_EQ(d.TakeKeys(), (Codes{0, 82, 0, 15, 8}));
+}
+
+TEST(KeyDecoderTest, TaughtSequenceOutsideCsiAndSs3) {
+  KeyDecoder d;
+  d.AddSequence("\x1bXY", KeyCodes::Extended(scan::kF1));
+  d.Feed("\x1bX");
+  EXPECT_FALSE(d.HasKeys());  // may still become the taught key
+  d.Feed("Y");
+  EXPECT_EQ(d.TakeKeys(), Ext(59));
+  d.Feed("\x1bXZ");  // not it after all: Esc and the keys as typed
+  EXPECT_EQ(d.TakeKeys(), (Codes{27, 'X', 'Z'}));
+}
+
+// Each terminal family's own description, as ncurses reads it, decodes to the right keys once
+// taught; under TERM=linux only the description knows ESC Tab for Shift+Tab.
+TEST(KeyDecoderTest, TerminfoOfEachFamily) {
+  const char* terms[] = {"xterm-256color", "screen-256color", "tmux-256color", "linux"};
+  for (const char* term : terms) {
+    auto keys = TerminfoKeySequences(term);
+    if (keys.empty()) {
+      ADD_FAILURE() << "no terminfo entry for " << term << " (ncurses-base/ncurses-term)";
+      continue;
+    }
+    EXPECT_GE(keys.size(), 20u) << term;
+    KeyDecoder d;
+    for (const auto& [bytes, codes] : keys) d.AddSequence(bytes, codes);
+    for (const auto& [bytes, codes] : keys) {
+      d.Feed(bytes);
+      if (d.PendingEscape()) d.Timeout();
+      Codes want(codes.code, codes.code + codes.count);
+      EXPECT_EQ(d.TakeKeys(), want) << term << ": " << Show(bytes);
+    }
+  }
+}
+
+// The built-in table alone already covers what these terminals' descriptions list, apart from
+// Shift+Tab on the Linux console: a missing or odd terminfo entry must not cost a key.
+TEST(KeyDecoderTest, BuiltInsCoverTheFamiliesTerminfo) {
+  const char* terms[] = {"xterm-256color", "screen-256color", "tmux-256color", "linux"};
+  for (const char* term : terms) {
+    for (const auto& [bytes, codes] : TerminfoKeySequences(term)) {
+      if (std::string(term) == "linux" && bytes == "\x1b\t") continue;
+      Codes want(codes.code, codes.code + codes.count);
+      EXPECT_EQ(KeyDecoder::DecodeAll(bytes), want) << term << ": " << Show(bytes);
+    }
+  }
+}
+
+TEST(KeyDecoderTest, UnknownTerminalTypeGivesNoSequences) {
+  EXPECT_TRUE(TerminfoKeySequences("no-such-terminal-type").empty());
+}
+
+}  // namespace
+}  // namespace vdx
