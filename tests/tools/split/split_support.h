@@ -1,0 +1,64 @@
+// Helpers shared by the split and join tool tests: source bytes, key scripts, file sizes.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/harness.h"
+
+namespace vdx::testing {
+
+// Bytes that differ from record to record, so a record copied twice or out of order shows.
+inline std::string MakeBytes(size_t size, uint32_t seed = 1) {
+  std::string out(size, '\0');
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<char>(x >> 16);
+  }
+  return out;
+}
+
+inline int64_t HostSize(const TempDir& dir, std::string_view rel) {
+  struct stat st;
+  if (stat(dir.HostPath(rel).c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+// An entry that delivers no key once `cond` holds; the next plain key then comes after the
+// program's next pause, so a FlushKeys right after the screen appears cannot eat it.
+inline void When(Harness& h, std::function<bool()> cond, std::string_view then_keys) {
+  h.front().TypeWhen(std::move(cond), "");
+  h.front().Type(then_keys);
+}
+
+inline std::function<bool()> Shown(Harness& h, int col, int row, std::string text) {
+  return [&h, col, row, text] { return h.Text(col, row, static_cast<int>(text.size())) == text; };
+}
+
+// Whether the screen shows `want` from (col, row); says what it shows instead.
+inline ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
+  std::string got = h.Text(col, row, static_cast<int>(want.size()));
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << col << "," << row << ") shows \"" << got << "\", want \"" << want << "\"\n"
+         << h.Dump();
+}
+
+// The keys of a split up to the size dialog's SPACE.
+inline void TypeSplit(Harness& h, std::string_view name, std::string_view dest,
+                      std::string_view size_kb) {
+  h.front().Type(std::string(name) + "<Enter>" + std::string(dest) + "<Enter>" +
+                 std::string(size_kb) + "<Enter><Space>");
+}
+
+// The keys of a join up to the continue prompt's SPACE.
+inline void TypeJoin(Harness& h, std::string_view name, std::string_view dest) {
+  h.front().Type(std::string(name) + "<Enter>" + std::string(dest) + "<Enter><Space>");
+}
+
+}  // namespace vdx::testing
