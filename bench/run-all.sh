@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every benchmark in turn (each compares vdx with its GNU equivalent in the same run).
+# They are not part of ./test: tests stay fast, benchmarks stay honest.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+status=0
+for bench in idle.sh split_join.sh crypt.sh compare.sh; do
+  echo "== bench/$bench"
+  "$here/$bench" || status=1
+done
+exit $status
