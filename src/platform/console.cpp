@@ -91,7 +91,9 @@ void Console::Write(std::string_view text, int width) {
   Write(text);
 }
 
-void Console::WriteNum(int64_t value, int width) { Write(std::to_string(value), width); }
+void Console::WriteNum(int64_t value, int width) {
+  Write(std::to_string(value), width);
+}
 
 void Console::WriteLn(std::string_view text) {
   Write(text);
@@ -107,6 +109,7 @@ bool Console::KeyPressed() {
 uint8_t Console::ReadKey() {
   if (keys_.empty()) front_.PollKeys(keys_);
   if (keys_.empty()) {
+    if (idle_hook_) idle_hook_();
     Flush(true);
     front_.WaitKey(keys_);
   }
@@ -116,6 +119,7 @@ uint8_t Console::ReadKey() {
 }
 
 void Console::Delay(int ms) {
+  if (idle_hook_) idle_hook_();
   Flush(false);
   front_.Sleep(ms);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ class Console {
 
   // Screen output is dropped while this I/O result is pending (not 0).
   void SetIoResultGate(const int* pending_io) { pending_io_ = pending_io; }
+  // Called whenever the program pauses or waits for a key.
+  void SetIdleHook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
 
   // Windows and cursor; coordinates are 1-based, window-relative unless said otherwise.
   void Window(int x1, int y1, int x2, int y2);
@@ -74,6 +77,7 @@ class Console {
   FrontEnd& front_;
   Screen screen_;
   const int* pending_io_ = nullptr;
+  std::function<void()> idle_hook_;
   uint8_t attr_ = 0x07;
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenCols, win_y2_ = kScreenRows;
   int cur_x_ = 1, cur_y_ = 1;  // full-screen position

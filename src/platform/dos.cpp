@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -870,12 +871,138 @@ std::string Dos::GetEnv(std::string_view name) {
 
 // ==== File ===================================================================================
 
+namespace {
+
+constexpr int64_t kGatherBytes = 256 * 1024;
+constexpr int kGatherSlots = 32;
+
+// One file's gathered writes, readable from a signal handler: `len` is stored last when bytes
+// are added and cleared first when they have gone out, so a handler sees either nothing or
+// bytes that belong at `offset` (written twice at most, to the same place).
+struct GatherSlot {
+  File* owner = nullptr;  // touched by the program only, never by a signal handler
+  std::atomic<int> fd{-1};
+  std::atomic<int64_t> offset{0};
+  std::atomic<int64_t> len{0};
+  char data[kGatherBytes];
+};
+
+GatherSlot* GatherSlots() {
+  static GatherSlot* slots = new GatherSlot[kGatherSlots];
+  return slots;
+}
+
+std::atomic<bool> g_slot_used[kGatherSlots];
+
+int TakeGatherSlot(File* owner, int fd) {
+  for (int i = 0; i < kGatherSlots; ++i) {
+    bool expected = false;
+    if (g_slot_used[i].compare_exchange_strong(expected, true)) {
+      GatherSlot& slot = GatherSlots()[i];
+      slot.owner = owner;
+      slot.len.store(0);
+      slot.fd.store(fd);
+      return i;
+    }
+  }
+  return -1;  // none free: this file writes directly
+}
+
+}  // namespace
+
+void FlushFileBuffersFromSignal() {
+  GatherSlot* slots = GatherSlots();
+  for (int i = 0; i < kGatherSlots; ++i) {
+    int fd = slots[i].fd.load();
+    int64_t len = slots[i].len.load();
+    if (fd < 0 || len <= 0) continue;
+    int64_t offset = slots[i].offset.load();
+    int64_t put = 0;
+    while (put < len) {
+      ssize_t n = pwrite(fd, slots[i].data + put, static_cast<size_t>(len - put), offset + put);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        break;
+      }
+      put += n;
+    }
+  }
+}
+
+void FlushFileBuffers() {
+  GatherSlot* slots = GatherSlots();
+  for (int i = 0; i < kGatherSlots; ++i) {
+    if (slots[i].owner != nullptr && slots[i].len.load() > 0) slots[i].owner->FlushWrites();
+  }
+}
+
+bool File::FlushWrites() {
+  if (slot_ < 0) return true;
+  GatherSlot& slot = GatherSlots()[slot_];
+  int64_t len = slot.len.load();
+  if (len == 0) return true;
+  int err = 0;
+  int64_t put = PwriteAll(fd_, slot.data, len, slot.offset.load(), &err);
+  slot.len.store(0);
+  if (put == len) return true;
+  // Bytes already counted as written did not reach the disk: the file ends where they stopped.
+  int64_t end = slot.offset.load() + put;
+  if (end < size_bytes_) {
+    dos_->NoteGrowth(drive_, end - size_bytes_);
+    size_bytes_ = end;
+  }
+  dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
+                                                         : kIoWriteError);
+  return false;
+}
+
+void File::ReleaseSlot() {
+  if (slot_ < 0) return;
+  GatherSlots()[slot_].fd.store(-1);
+  GatherSlots()[slot_].owner = nullptr;
+  g_slot_used[slot_].store(false);
+  slot_ = -1;
+}
+
+// Writes `want` bytes at the position, gathering small writes; returns the bytes taken.
+int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
+  *failed = false;
+  if (slot_ < 0 && want < kGatherBytes) slot_ = TakeGatherSlot(this, fd_);
+  if (slot_ >= 0) {
+    GatherSlot& slot = GatherSlots()[slot_];
+    int64_t len = slot.len.load();
+    bool follows = len > 0 && slot.offset.load() + len == pos_bytes_;
+    if ((len > 0 && !follows) || len + want > kGatherBytes) {
+      if (!FlushWrites()) {
+        *failed = true;
+        return 0;
+      }
+      len = 0;
+    }
+    if (want < kGatherBytes) {
+      if (len == 0) slot.offset.store(pos_bytes_);
+      std::memcpy(slot.data + len, data, static_cast<size_t>(want));
+      slot.len.store(len + want);
+      return want;
+    }
+  }
+  int err = 0;
+  int64_t put = PwriteAll(fd_, data, want, pos_bytes_, &err);
+  // A full host disk is a short count, as on a full DOS disk; other failures are errors.
+  if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
+  return put;
+}
+
 File::~File() {
   CloseQuietly();
 }
 
 void File::CloseQuietly() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) {
+    FlushWrites();  // nothing written is lost when the variable is reused; a failure is reported
+    close(fd_);
+  }
+  ReleaseSlot();
   fd_ = -1;
 }
 
@@ -942,6 +1069,7 @@ int64_t File::BlockRead(void* buf, int64_t records) {
     return 0;
   }
   if (records <= 0) return 0;
+  if (!FlushWrites()) return 0;
   int64_t want = records > kMaxBytes / record_size_ ? kMaxBytes : records * record_size_;
   int err = 0;
   int64_t got = PreadAll(fd_, static_cast<char*>(buf), want, pos_bytes_, &err);
@@ -970,10 +1098,10 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     int64_t end_limit = size_bytes_ + static_cast<int64_t>(dos_->WritableBytes(drive_, growth));
     want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
   }
-  int err = 0;
-  int64_t put = PwriteAll(fd_, static_cast<const char*>(buf), want, pos_bytes_, &err);
-  // A full host disk is a short count, as on a full DOS disk; other failures are errors.
-  if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
+  if (want == 0) return 0;
+  bool failed = false;
+  int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
+  if (failed) return 0;
   pos_bytes_ += put;
   if (pos_bytes_ > size_bytes_) {
     dos_->NoteGrowth(drive_, pos_bytes_ - size_bytes_);
@@ -1035,6 +1163,7 @@ void File::Truncate() {
     dos_->SetIoError(kIoAccessDenied);
     return;
   }
+  if (!FlushWrites()) return;
   int rc;
   do {
     rc = ftruncate(fd_, pos_bytes_);
@@ -1052,6 +1181,8 @@ void File::Close() {
     dos_->SetIoError(kIoFileNotOpen);
     return;
   }
+  FlushWrites();
+  ReleaseSlot();
   int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux
   fd_ = -1;
   if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));

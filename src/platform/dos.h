@@ -141,6 +141,13 @@ class Dos {
 };
 
 // An untyped file variable: positions, counts and sizes are in records of the open record size.
+// Writes every file's gathered, not yet written bytes. Async-signal-safe: for the handlers that
+// end the program on SIGTERM, SIGHUP or a crash, so that nothing written is lost.
+void FlushFileBuffersFromSignal();
+// Writes every file's gathered bytes now; called when the program starts to wait for the user,
+// so that the files on disk are as far as the program has got.
+void FlushFileBuffers();
+
 class File {
  public:
   explicit File(Dos& dos) : dos_(&dos) {}
@@ -170,10 +177,19 @@ class File {
   void Rename(std::string_view new_name);  // on a closed variable; it then has the new name
   bool IsOpen() const { return fd_ >= 0; }
   uint32_t RecordSize() const { return record_size_; }
+  // Writes the gathered bytes; false (and a write error) when they did not all reach the disk.
+  bool FlushWrites();
 
  private:
   void Open(uint32_t record_size, int how);
   void CloseQuietly();
+  // Consecutive small writes are gathered and written in one call: a job that writes 10240-byte
+  // records then runs at the speed of the disk. The gathered bytes go out before anything that
+  // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
+  // program waits for a key. A failure found then is reported as a write error.
+  int64_t WriteNow(const char* data, int64_t want, bool* failed);
+  void ReleaseSlot();
+  int slot_ = -1;  // index into the signal-safe table of gathered writes, -1: none
   Dos* dos_;
   std::string name_;
   bool assigned_ = false;

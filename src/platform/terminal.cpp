@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/dos.h"
 
 // ncurses last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
@@ -84,6 +85,7 @@ void OnFatalSignal(int sig) {
     errno = saved_errno;
     return;
   }
+  FlushFileBuffersFromSignal();  // what the program wrote reaches its files before it ends
   RestoreFromSignal();
   // Hand the signal on to what was there before (the default action, or a sanitizer's report).
   sigaction(sig, &g_restore.old_actions[sig], nullptr);

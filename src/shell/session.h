@@ -23,6 +23,8 @@ struct Session {
         TargetFile(dos_services),
         args(std::move(arguments)) {
     con.SetIoResultGate(dos.PendingIo());
+    // While the program waits for the user, the files on disk are as far as it has written.
+    con.SetIdleHook(FlushFileBuffers);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

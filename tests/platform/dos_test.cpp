@@ -752,3 +752,80 @@ TEST_F(DosTest, ListDirGivesCp437NamesSortedWithoutCase) {
 
 }  // namespace
 }  // namespace vdx
+
+namespace vdx {
+namespace {
+
+// Small writes are gathered; what matters is that every byte reaches the disk in its place,
+// whatever comes next: a read, a write elsewhere, a truncate, a close, a reuse of the
+// variable, a pause of the program, or a signal that ends it.
+TEST_F(DosTest, GatheredWritesReachTheDiskInTheirPlace) {
+  const std::string rec(10240, 'r');
+  {
+    SCOPED_TRACE("close");
+    File f(dos_);
+    f.Assign("G1.DAT");
+    f.Rewrite(10240);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(f.BlockWrite(rec.data(), 1), 1);
+    EXPECT_EQ(f.FileSize(), 30);
+    f.Close();
+    EXPECT_EQ(dos_.IOResult(), 0);
+    EXPECT_EQ(c_.Read("G1.DAT"), std::string(30 * 10240, 'r'));
+  }
+  {
+    SCOPED_TRACE("write elsewhere, read back, truncate, reuse");
+    File f(dos_);
+    f.Assign("G2.DAT");
+    f.Rewrite(1);
+    f.BlockWrite("abcdef", 6);
+    f.Seek(2);
+    f.BlockWrite("XY", 2);
+    f.Seek(0);
+    char buf[6] = {};
+    EXPECT_EQ(f.BlockRead(buf, 6), 6);
+    EXPECT_EQ(std::string(buf, 6), "abXYef");
+    f.Seek(4);
+    f.BlockWrite("Z", 1);
+    f.Seek(3);
+    f.Truncate();
+    EXPECT_EQ(c_.Read("G2.DAT"), "abX");
+    f.Seek(3);
+    f.BlockWrite("Q", 1);
+    f.Assign("OTHER");  // reusing the variable writes what it gathered
+    EXPECT_EQ(c_.Read("G2.DAT"), "abXQ");
+    EXPECT_EQ(dos_.IOResult(), 0);
+  }
+  {
+    SCOPED_TRACE("pause and signal");
+    File f(dos_);
+    f.Assign("G3.DAT");
+    f.Rewrite(1);
+    f.BlockWrite("hello", 5);
+    FlushFileBuffers();
+    EXPECT_EQ(c_.Read("G3.DAT"), "hello");
+    f.BlockWrite(" world", 6);
+    FlushFileBuffersFromSignal();
+    EXPECT_EQ(c_.Read("G3.DAT"), "hello world");
+    f.Close();
+    EXPECT_EQ(c_.Read("G3.DAT"), "hello world");
+  }
+}
+
+TEST(DosCapacity, GatheredWritesStillStopExactlyAtTheCapacity) {
+  Tree t;
+  Dos dos({{'A', DriveSpec{t.path(), 25000}}}, 'A');
+  File f(dos);
+  f.Assign("A:\\FULL.DAT");
+  f.Rewrite(10240);
+  const std::string rec(10240, 'x');
+  EXPECT_EQ(f.BlockWrite(rec.data(), 1), 1);
+  EXPECT_EQ(f.BlockWrite(rec.data(), 1), 1);
+  EXPECT_EQ(f.BlockWrite(rec.data(), 1), 0);  // only 4520 bytes fit
+  EXPECT_EQ(dos.DiskFree(1), 0);
+  f.Close();
+  EXPECT_EQ(dos.IOResult(), 0);
+  EXPECT_EQ(t.Read("FULL.DAT").size(), 25000u);
+}
+
+}  // namespace
+}  // namespace vdx

@@ -222,7 +222,7 @@ TEST(JoinFiles, EscDuringACopyStopsWithBothFilesClosed) {
   SplitOnC(h, "DATA.BIN", MakeBytes(1000000), "", "100");
   h.c().MakeDir("OUT");
   TypeJoin(h, "DATA", "OUT");
-  h.front().TypeWhen([&] { return HostSize(h.c(), "OUT/DATA.BIN") >= 92160 + 102400 + 20480; },
+  h.front().TypeWhen([&] { return WrittenTo(h, "DATA.BIN") >= 92160 + 102400 + 20480; },
                      "<Esc>");
   JoinFiles(h.session());
   EXPECT_EQ(h.session().JobStatus, 2);

@@ -269,7 +269,7 @@ TEST(SplitFile, EscDuringPartThreeStopsWithBothFilesClosed) {
   const std::string src = MakeBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   TypeSplit(h, "DATA.BIN", "C:\\OUT", "100");
-  h.front().TypeWhen([&] { return HostSize(h.c(), "OUT/DATA.003") >= 30720; }, "<Esc>");
+  h.front().TypeWhen([&] { return WrittenTo(h, "DATA.003") >= 30720; }, "<Esc>");
   SplitFile(h.session());
   EXPECT_EQ(h.session().JobStatus, 2);
   EXPECT_FALSE(h.session().SourceFile.IsOpen());
