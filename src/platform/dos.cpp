@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -695,15 +696,30 @@ int64_t Dos::DiskFree(int drive_number) const {
   char d = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
   const DriveSpec* spec = Drive(d);
   if (spec == nullptr) return -1;
-  struct statvfs vfs;
-  if (statvfs(spec->host_root.c_str(), &vfs) != 0) return 0;
-  // 64-bit, so a large disk is never shown wrapped.
-  unsigned __int128 host = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
-  int64_t host_free =
-      host > static_cast<unsigned __int128>(kMaxBytes) ? kMaxBytes : static_cast<int64_t>(host);
+  int64_t host_free = HostFreeBytes(d, spec->host_root);
   if (!spec->capacity_bytes) return host_free;
   uint64_t room = WritableBytes(d, std::numeric_limits<uint64_t>::max());
   return std::min<int64_t>(host_free, static_cast<int64_t>(std::min<uint64_t>(room, kMaxBytes)));
+}
+
+int64_t Dos::HostFreeBytes(char drive, const std::string& root) const {
+  constexpr int64_t kAskEveryNs = 20'000'000;
+  HostFree& f = host_free_[static_cast<unsigned char>(AsciiUpper(drive)) - 'A'];
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  int64_t now_ns = ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+  // A fresh figure when the last is old, or when what was written since may have used it up.
+  if (f.asked_ns < 0 || now_ns - f.asked_ns >= kAskEveryNs || f.grown_since >= f.bytes) {
+    struct statvfs vfs;
+    if (statvfs(root.c_str(), &vfs) != 0) return 0;
+    // 64-bit, so a large disk is never shown wrapped.
+    unsigned __int128 host = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
+    f.bytes =
+        host > static_cast<unsigned __int128>(kMaxBytes) ? kMaxBytes : static_cast<int64_t>(host);
+    f.asked_ns = now_ns;
+    f.grown_since = 0;
+  }
+  return f.bytes - f.grown_since;
 }
 
 uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
@@ -723,7 +739,13 @@ uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
 }
 
 void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
-  auto it = used_bytes_.find(AsciiUpper(drive));
+  char letter = AsciiUpper(drive);
+  if (letter >= 'A' && letter <= 'Z') {
+    HostFree& f = host_free_[letter - 'A'];
+    // Space given back is not counted: the next figure from the host shows it.
+    if (delta_bytes > 0) f.grown_since += delta_bytes;
+  }
+  auto it = used_bytes_.find(letter);
   if (it == used_bytes_.end() || it->second < 0) return;  // not measured: the walk will see it
   if (delta_bytes < 0) {
     it->second = delta_bytes < -it->second ? 0 : it->second + delta_bytes;
@@ -1002,6 +1024,7 @@ void File::CloseQuietly() {
     FlushWrites();  // nothing written is lost when the variable is reused; a failure is reported
     close(fd_);
   }
+  read_len_ = 0;
   ReleaseSlot();
   fd_ = -1;
 }
@@ -1059,6 +1082,30 @@ void File::Rewrite(uint32_t record_size) {
   Open(record_size, kCreate);
 }
 
+// Reads `want` bytes at the position; small reads are served from one larger read ahead.
+int64_t File::ReadNow(char* buf, int64_t want, int* err) {
+  if (want >= kReadAheadBytes / 2) {
+    read_len_ = 0;
+    return PreadAll(fd_, buf, want, pos_bytes_, err);
+  }
+  bool inside =
+      read_len_ > 0 && pos_bytes_ >= read_off_ && pos_bytes_ + want <= read_off_ + read_len_;
+  if (!inside) {
+    if (!read_ahead_) read_ahead_ = std::make_unique<char[]>(kReadAheadBytes);
+    read_off_ = pos_bytes_;
+    read_len_ = PreadAll(fd_, read_ahead_.get(), kReadAheadBytes, pos_bytes_, err);
+    if (*err) {
+      int64_t got = std::min(want, read_len_);
+      std::memcpy(buf, read_ahead_.get(), static_cast<size_t>(got));
+      read_len_ = 0;
+      return got;
+    }
+  }
+  int64_t got = std::min(want, read_off_ + read_len_ - pos_bytes_);
+  std::memcpy(buf, read_ahead_.get() + (pos_bytes_ - read_off_), static_cast<size_t>(got));
+  return got;
+}
+
 int64_t File::BlockRead(void* buf, int64_t records) {
   if (fd_ < 0) {
     dos_->SetIoError(kIoFileNotOpen);
@@ -1072,7 +1119,7 @@ int64_t File::BlockRead(void* buf, int64_t records) {
   if (!FlushWrites()) return 0;
   int64_t want = records > kMaxBytes / record_size_ ? kMaxBytes : records * record_size_;
   int err = 0;
-  int64_t got = PreadAll(fd_, static_cast<char*>(buf), want, pos_bytes_, &err);
+  int64_t got = ReadNow(static_cast<char*>(buf), want, &err);
   if (err) dos_->SetIoError(DosCode(err, Op::kRead));
   pos_bytes_ += got;
   size_bytes_ = std::max(size_bytes_, pos_bytes_);
@@ -1099,6 +1146,7 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
   }
   if (want == 0) return 0;
+  read_len_ = 0;  // what was read ahead may be changed by this write
   bool failed = false;
   int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
   if (failed) return 0;
@@ -1164,6 +1212,7 @@ void File::Truncate() {
     return;
   }
   if (!FlushWrites()) return;
+  read_len_ = 0;
   int rc;
   do {
     rc = ftruncate(fd_, pos_bytes_);
@@ -1183,6 +1232,7 @@ void File::Close() {
   }
   FlushWrites();
   ReleaseSlot();
+  read_len_ = 0;
   int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux
   fd_ = -1;
   if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));

@@ -1,8 +1,10 @@
 // DOS personality over host files: drives as host directories, DOS paths, untyped and text files,
 // FileMode and the sticky I/O result. Names are code page 437 bytes throughout.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,6 +138,15 @@ class Dos {
   std::map<char, DriveSpec> drives_;
   std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
+  // The host's free space, asked at most every few milliseconds: block loops check it after
+  // every record. The bytes this program has added since are taken off the figure.
+  struct HostFree {
+    int64_t bytes = 0;
+    int64_t asked_ns = -1;
+    int64_t grown_since = 0;
+  };
+  int64_t HostFreeBytes(char drive, const std::string& root) const;
+  mutable std::array<HostFree, 26> host_free_{};
   char current_drive_ = 'C';
   int io_result_ = 0;
 };
@@ -188,6 +199,13 @@ class File {
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
   // program waits for a key. A failure found then is reported as a write error.
   int64_t WriteNow(const char* data, int64_t want, bool* failed);
+  // Small reads likewise: one read ahead serves the records after it. Any write or truncate
+  // through this variable drops it.
+  static constexpr int64_t kReadAheadBytes = 128 * 1024;
+  int64_t ReadNow(char* buf, int64_t want, int* err);
+  std::unique_ptr<char[]> read_ahead_;
+  int64_t read_off_ = 0;
+  int64_t read_len_ = 0;
   void ReleaseSlot();
   int slot_ = -1;  // index into the signal-safe table of gathered writes, -1: none
   Dos* dos_;

@@ -811,6 +811,27 @@ TEST_F(DosTest, GatheredWritesReachTheDiskInTheirPlace) {
   }
 }
 
+TEST_F(DosTest, ReadAheadNeverHidesAWriteThroughTheSameVariable) {
+  c_.Write("R.DAT", std::string(50000, 'a'));
+  File f(dos_);
+  f.Assign("R.DAT");
+  f.Reset(100);
+  char buf[100];
+  ASSERT_EQ(f.BlockRead(buf, 1), 1);  // reads ahead far past record 1
+  f.Seek(3);
+  ASSERT_EQ(f.BlockWrite(std::string(100, 'b').data(), 1), 1);
+  f.Seek(3);
+  ASSERT_EQ(f.BlockRead(buf, 1), 1);
+  EXPECT_EQ(std::string(buf, 100), std::string(100, 'b'));
+  f.Seek(499);
+  f.Truncate();
+  f.Seek(498);
+  EXPECT_EQ(f.BlockRead(buf, 2), 1);  // the cut is seen at once
+  EXPECT_TRUE(f.Eof());
+  f.Close();
+  EXPECT_EQ(dos_.IOResult(), 0);
+}
+
 TEST(DosCapacity, GatheredWritesStillStopExactlyAtTheCapacity) {
   Tree t;
   Dos dos({{'A', DriveSpec{t.path(), 25000}}}, 'A');
