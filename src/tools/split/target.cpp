@@ -7,6 +7,21 @@
 #include "shell/messages.h"
 
 namespace vdx {
+namespace {
+
+// A file of the probe's name that is already there is the user's: creating the probe would
+// empty it and erasing it would lose it. Its presence proves the directory as well.
+bool ProbeFileExists(Session& s, File& probe) {
+  int mode = s.dos.file_mode;
+  s.dos.file_mode = 0;
+  probe.Reset(128);
+  s.dos.file_mode = mode;
+  bool exists = s.dos.IOResult() == 0;
+  if (exists) probe.Close();
+  return exists;
+}
+
+}  // namespace
 
 void CheckTargetDir(Session& s, int column, int row) {
   s.JobStatus = kJobGoOn;
@@ -22,15 +37,17 @@ void CheckTargetDir(Session& s, int column, int row) {
     s.JobStatus = kJobToMenu;
     return;
   }
-  probe.Rewrite(128);
-  if (s.dos.IOResult() != 0) {
-    ErrorBox(s, 0, 0, "Directory not found ....");
-    s.JobStatus = kJobToMenu;
-    return;
+  if (!ProbeFileExists(s, probe)) {
+    probe.Rewrite(128);
+    if (s.dos.IOResult() != 0) {
+      ErrorBox(s, 0, 0, "Directory not found ....");
+      s.JobStatus = kJobToMenu;
+      return;
+    }
+    probe.Close();
+    probe.Erase();
+    s.dos.IOResult();  // a probe that cannot be erased is not worth a message
   }
-  probe.Close();
-  probe.Erase();
-  s.dos.IOResult();  // a probe that cannot be erased is not worth a message
 
   std::string current = s.dos.CurrentDir();
   bool has_drive = dir.size() >= 2 && dir[1] == ':' &&

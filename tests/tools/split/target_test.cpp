@@ -45,6 +45,18 @@ TEST(CheckTargetDir, NormalisesShowsAndPicksTheDrive) {
   }
 }
 
+TEST(CheckTargetDir, AUsersFileOfTheProbesNameIsLeftAlone) {
+  Harness h;
+  h.c().MakeDir("OUT");
+  h.c().WriteFile("OUT/vdxtemp.zoa", "keep me");
+  h.session().TargetDir = "OUT";
+  h.dos().file_mode = 2;
+  CheckTargetDir(h.session(), 22, 9);
+  EXPECT_EQ(h.session().JobStatus, 0);
+  EXPECT_EQ(h.c().ReadFile("OUT/vdxtemp.zoa"), "keep me");
+  EXPECT_EQ(h.dos().file_mode, 2);
+}
+
 TEST(CheckTargetDir, MissingDirectoryOrDriveIsReported) {
   for (const char* typed : {"Q:\\", "C:\\NOPE", "NOPE\\DEEPER"}) {
     Harness h;
