@@ -23,6 +23,13 @@ bool FileExists(Session& s, std::string_view name) {
   return result == 0 && !name.empty();
 }
 
+void ResetForReading(Session& s, File& file, uint32_t record_size) {
+  int mode = s.dos.file_mode;
+  s.dos.file_mode = 0;
+  file.Reset(record_size);
+  s.dos.file_mode = mode;
+}
+
 double DriveFreeBytes(Session& s, char letter) {
   int64_t free_bytes = s.dos.DiskFree(static_cast<unsigned char>(letter) - 64);
   if (free_bytes < 0) free_bytes = s.dos.DiskFree(0);

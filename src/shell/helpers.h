@@ -10,6 +10,9 @@ namespace vdx {
 
 // True when the file opens read-only; leaves FileMode at 0 and no I/O result pending.
 bool FileExists(Session& s, std::string_view name);
+// Opens an existing file for reading only, whatever FileMode says, and leaves FileMode as it
+// was: a tool that only reads a file can read a read-only one.
+void ResetForReading(Session& s, File& file, uint32_t record_size);
 // Free bytes of the drive with this letter; a letter that names no drive is taken as the
 // current drive, where a relative name would land.
 double DriveFreeBytes(Session& s, char letter);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -62,11 +63,11 @@ void ReadName(Session& s, int row, std::string_view prompt, std::string& name) {
   SelectBodyWindow(s);
 }
 
-// Opens in records of 1 kB, under the FileMode in force: this tool leaves it alone.
+// Opens in records of 1 kB for reading only; FileMode stays as it was.
 bool OpenNamed(Session& s, File& file, std::string& name) {
   UpperName(name);
   file.Assign(name);
-  file.Reset(1024);
+  ResetForReading(s, file, 1024);
   return s.dos.IOResult() == 0;
 }
 
@@ -107,8 +108,8 @@ bool PrepareFiles(Session& s, CompareRun& run) {
   con.WriteLn();
   AskContinue(s, 1, 1);
   if (s.JobStatus == kJobToMenu) return false;
-  s.SourceFile.Reset(kRecordBytes);
-  s.TargetFile.Reset(kRecordBytes);
+  ResetForReading(s, s.SourceFile, kRecordBytes);
+  ResetForReading(s, s.TargetFile, kRecordBytes);
   // Both opened a moment ago; a file gone since is reported, not compared as empty.
   if (s.dos.IOResult() != 0) {
     ErrorBox(s, 1, 1, kNotFound);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -98,7 +99,7 @@ bool CreateOutput(Session& s, const std::string& output) {
 }
 
 bool ReopenForBlocks(Session& s, const std::string& source) {
-  s.SourceFile.Reset(CryptBlockSize);
+  ResetForReading(s, s.SourceFile, CryptBlockSize);
   if (s.dos.IOResult() == 0) return true;
   ErrorBox(s, 1, 1, "Read error on " + source + " ....");
   return false;
@@ -150,7 +151,7 @@ bool OpenSourceToEncrypt(Session& s, EncryptJob& job) {
   UpperName(job.source);
   if (job.source.empty()) return false;
   s.SourceFile.Assign(job.source);
-  s.SourceFile.Reset(1);
+  ResetForReading(s, s.SourceFile, 1);
   if (s.dos.IOResult() == 0) return true;
   ErrorBox(s, 0, 0, "File not found ....");
   return false;
@@ -170,7 +171,7 @@ bool ChooseStoredName(Session& s, EncryptJob& job) {
 // The filler count from the size in bytes, then the size in kB shown with the name.
 bool MeasureSource(Session& s, EncryptJob& job) {
   job.filler_count = FillerCount(static_cast<uint64_t>(s.SourceFile.FileSizeBytes()));
-  s.SourceFile.Reset(1024);
+  ResetForReading(s, s.SourceFile, 1024);
   job.size_kb = s.SourceFile.FileSize();
   if (s.dos.IOResult() != 0) {
     ErrorBox(s, 1, 0, "Read error on " + job.source + " ....");
@@ -260,7 +261,7 @@ bool OpenFileToDecrypt(Session& s, DecryptJob& job) {
   if (typed.empty()) return false;
   job.source = CompleteZzzName(typed);
   s.SourceFile.Assign(job.source);
-  s.SourceFile.Reset(CryptBlockSize);
+  ResetForReading(s, s.SourceFile, CryptBlockSize);
   if (s.dos.IOResult() == 0) return true;
   ErrorBox(s, 0, 0, job.source + " not found ....");
   return false;
@@ -300,7 +301,7 @@ bool ReadTrailer(Session& s, DecryptJob& job) {
 
 // The stored name with the size in kB less the trailer's 10.
 bool MeasureEncrypted(Session& s, DecryptJob& job) {
-  s.SourceFile.Reset(1024);
+  ResetForReading(s, s.SourceFile, 1024);
   job.size_kb = s.SourceFile.FileSize();
   if (s.dos.IOResult() != 0) {
     ErrorBox(s, 1, 0, "Read error on " + job.source + " ....");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -30,15 +31,6 @@ std::string PartName(const Session& s, const SplitJob& job, int k) {
   return PartFileName(s.TargetDir + SplitBaseAndExtension(job.SourceName).base, k);
 }
 
-// Opens the source for reading whatever FileMode says, and leaves FileMode as it was: a
-// read-only source can be split, and no later open changes its mode because of this tool.
-void OpenSourceReadOnly(Session& s, uint32_t record_size) {
-  int mode = s.dos.file_mode;
-  s.dos.file_mode = 0;
-  s.SourceFile.Reset(record_size);
-  s.dos.file_mode = mode;
-}
-
 // The name, the source opened and measured.
 bool OpenSplitSource(Session& s, SplitJob& job) {
   Console& con = s.con;
@@ -49,13 +41,13 @@ bool OpenSplitSource(Session& s, SplitJob& job) {
   if (job.SourceName.empty()) return false;
   UpperName(job.SourceName);
   s.SourceFile.Assign(job.SourceName);
-  OpenSourceReadOnly(s, 1);
+  ResetForReading(s, s.SourceFile, 1);
   if (s.dos.IOResult() != 0) {
     ErrorBox(s, 0, 0, "File not found ....");
     return false;
   }
   job.TailSlack = static_cast<uint16_t>(kRecordBytes - s.SourceFile.FileSize() % kRecordBytes);
-  OpenSourceReadOnly(s, 1024);
+  ResetForReading(s, s.SourceFile, 1024);
   job.SourceKb = s.SourceFile.FileSize();
   if (s.dos.IOResult() != 0) {
     ErrorBox(s, 0, 0, "File not found ....");
@@ -253,7 +245,7 @@ void CopyParts(Session& s, SplitJob& job) {
   ProgressScreen(s, job.TotalParts);
   s.con.GotoXY(27, 12);
   s.con.Write(job.SourceName);
-  OpenSourceReadOnly(s, kRecordBytes);
+  ResetForReading(s, s.SourceFile, kRecordBytes);
   if (s.dos.IOResult() != 0) {
     Fail(s, 0, 0, "Could not read " + job.SourceName + " ....");
     return;

@@ -12,10 +12,7 @@ namespace {
 // A file of the probe's name that is already there is the user's: creating the probe would
 // empty it and erasing it would lose it. Its presence proves the directory as well.
 bool ProbeFileExists(Session& s, File& probe) {
-  int mode = s.dos.file_mode;
-  s.dos.file_mode = 0;
-  probe.Reset(128);
-  s.dos.file_mode = mode;
+  ResetForReading(s, probe, 128);
   bool exists = s.dos.IOResult() == 0;
   if (exists) probe.Close();
   return exists;

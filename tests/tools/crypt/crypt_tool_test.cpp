@@ -1,6 +1,7 @@
 #include "tools/crypt/crypt_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -143,6 +144,22 @@ TEST(CryptTools, RoundTripGivesBackEveryByte) {
     ASSERT_TRUE(h.c().Exists("OUT/DATA.BIN"));
     EXPECT_TRUE(h.c().ReadFile("OUT/DATA.BIN") == data);
   }
+}
+
+TEST(CryptTools, ReadOnlyFilesCanBeEncryptedAndDecrypted) {
+  Harness h;
+  const std::string data = Bytes(30000, 7);
+  h.c().WriteFile("RO.BIN", data);
+  chmod(h.c().HostPath("RO.BIN").c_str(), 0444);
+  h.c().MakeDir("OUT");
+  h.dos().file_mode = 2;  // as at start-up
+  Encrypt(h, "RO.BIN", "OUT", "pw");
+  chmod(h.c().HostPath("OUT/RO.ZZZ").c_str(), 0444);
+  h.c().MakeDir("BACK");
+  Decrypt(h, "OUT\\RO", "BACK", "pw");
+  EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+  EXPECT_TRUE(h.c().ReadFile("BACK/RO.BIN") == data);
+  EXPECT_EQ(h.dos().file_mode, 2);
 }
 
 TEST(CryptTools, SizesInTheDialogsAndOnTheProgressScreen) {
