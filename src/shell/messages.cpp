@@ -54,6 +54,12 @@ void CheckAbort(Session& s) {
   s.JobStatus = kJobStopped;
 }
 
+void FailJob(Session& s, int close_source, int close_target, std::string_view message) {
+  s.dos.IOResult();
+  ErrorBox(s, close_source, close_target, message);
+  s.JobStatus = kJobToMenu;
+}
+
 void DiscardTarget(Session& s) {
   s.SourceFile.Close();
   s.TargetFile.Close();

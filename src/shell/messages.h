@@ -14,5 +14,8 @@ void AskContinue(Session& s, int close_source, int close_target);
 // For job loops, when a key is waiting: ESC closes both work files and sets JobStatus 2.
 void CheckAbort(Session& s);
 void DiscardTarget(Session& s);
+// A failure a tool found itself: any pending I/O result is dropped so the box can be seen,
+// the box is shown, and JobStatus says the job is over.
+void FailJob(Session& s, int close_source, int close_target, std::string_view message);
 
 }  // namespace vdx

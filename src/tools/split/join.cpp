@@ -36,13 +36,6 @@ struct JoinJob {
   int16_t PartsRemaining = 0;
 };
 
-// A failure this tool found itself: shown, and JobStatus says the job is over.
-void Fail(Session& s, int close_source, int close_target, const std::string& message) {
-  s.dos.IOResult();
-  ErrorBox(s, close_source, close_target, message);
-  s.JobStatus = kJobToMenu;
-}
-
 std::string ExtensionShown(const JoinJob& job) {
   return std::string(job.ExtensionBytes.begin(), job.ExtensionBytes.end());
 }
@@ -83,13 +76,13 @@ bool ReadTrailer(Session& s, JoinJob& job) {
   }
   int64_t records = s.SourceFile.FileSize();
   if (records < 1) {
-    Fail(s, 1, 0, job.SourceName + " is not part of a split file ....");
+    FailJob(s, 1, 0, job.SourceName + " is not part of a split file ....");
     return false;
   }
   s.SourceFile.Seek(records - 1);
   int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
   if (s.dos.IOResult() != 0 || read != 1) {
-    Fail(s, 1, 0, "Could not read " + job.SourceName + " ....");
+    FailJob(s, 1, 0, "Could not read " + job.SourceName + " ....");
     return false;
   }
   s.SourceFile.Close();
@@ -105,7 +98,7 @@ bool ReadTrailer(Session& s, JoinJob& job) {
   // The filler of the tail record is never more than one record: a larger cut would eat into
   // the joined data.
   if (job.TailSlack > kRecordBytes) {
-    Fail(s, 0, 0, job.SourceName + " holds no valid split information ....");
+    FailJob(s, 0, 0, job.SourceName + " holds no valid split information ....");
     return false;
   }
   return true;
@@ -215,7 +208,7 @@ bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
   for (int k = 1; k <= job.TotalParts; ++k) {
     std::string part = PartFileName(job.PartBase, k);
     if (SameDosFile(s, job.OutputName, part)) {
-      Fail(s, 1, 0, job.OutputName + " would overwrite the part " + part + " ....");
+      FailJob(s, 1, 0, job.OutputName + " would overwrite the part " + part + " ....");
       return false;
     }
   }
@@ -228,22 +221,11 @@ bool CreateOutput(Session& s, JoinJob& job) {
   s.TargetFile.Assign(job.OutputName);
   s.TargetFile.Rewrite(kRecordBytes);
   if (s.dos.IOResult() != 0) {
-    Fail(s, 1, 0, "Could not create " + job.OutputName + " ....");
+    FailJob(s, 1, 0, "Could not create " + job.OutputName + " ....");
     return false;
   }
   job.OutputCreated = true;
   return true;
-}
-
-// A write that came up short: a full drive is reported as every full drive is; anything else
-// as a write error on the output.
-void ReportShortWrite(Session& s, const JoinJob& job) {
-  s.dos.IOResult();
-  CheckDriveSpace(s, s.TargetDrive);
-  if (s.JobStatus != kJobToMenu) ErrorBox(s, 0, 0, "Could not write " + job.OutputName + " ....");
-  s.JobStatus = kJobToMenu;
-  s.SourceFile.Close();
-  s.TargetFile.Close();
 }
 
 // One record of the current part.
@@ -256,12 +238,12 @@ bool CopyJoinRecord(Session& s, const JoinJob& job) {
   }
   int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
   if (s.dos.IOResult() != 0 || read != 1) {
-    Fail(s, 1, 1, "Could not read " + job.SourceName + " ....");
+    FailJob(s, 1, 1, "Could not read " + job.SourceName + " ....");
     return false;
   }
   int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), 1);
   if (s.dos.IOResult() != 0 || written != 1) {
-    ReportShortWrite(s, job);
+    ReportShortWrite(s, job.OutputName);
     return false;
   }
   int64_t planned = job.PartsRemaining == 0 ? job.LastPartKb / 10 + 1 : job.RecordsPerPart;
@@ -285,7 +267,7 @@ bool CutTrailer(Session& s, const JoinJob& job) {
   s.TargetFile.Seek(s.TargetFile.FileSize() - 1);
   s.TargetFile.Truncate();
   if (s.dos.IOResult() != 0) {
-    Fail(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
     return false;
   }
   return true;
@@ -303,7 +285,7 @@ bool JoinPart(Session& s, JoinJob& job) {
   job.OutputName = OutputName(s, job);
   OpenPartReadOnly(s, job.SourceName);
   if (s.dos.IOResult() != 0) {
-    Fail(s, 0, s.TargetFile.IsOpen() ? 1 : 0, "Could not read " + job.SourceName + " ....");
+    FailJob(s, 0, s.TargetFile.IsOpen() ? 1 : 0, "Could not read " + job.SourceName + " ....");
     return false;
   }
   if (job.PartNo == 1 && !CreateOutput(s, job)) return false;
@@ -321,17 +303,17 @@ void CutFiller(Session& s, const JoinJob& job) {
   s.TargetFile.Reset(1);
   int64_t size = s.TargetFile.FileSize();
   if (s.dos.IOResult() != 0) {
-    Fail(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
     return;
   }
   if (job.TailSlack > size) {
-    Fail(s, 0, 1, job.OutputName + " is shorter than its split information says ....");
+    FailJob(s, 0, 1, job.OutputName + " is shorter than its split information says ....");
     return;
   }
   s.TargetFile.Seek(size - job.TailSlack);
   s.TargetFile.Truncate();
   s.TargetFile.Close();
-  if (s.dos.IOResult() != 0) Fail(s, 0, 0, "Could not write " + job.OutputName + " ....");
+  if (s.dos.IOResult() != 0) FailJob(s, 0, 0, "Could not write " + job.OutputName + " ....");
 }
 
 }  // namespace

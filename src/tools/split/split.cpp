@@ -20,13 +20,6 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kF1 = 59;
 
-// A failure this tool found itself: shown, and JobStatus says the job is over.
-void Fail(Session& s, int close_source, int close_target, const std::string& message) {
-  s.dos.IOResult();
-  ErrorBox(s, close_source, close_target, message);
-  s.JobStatus = kJobToMenu;
-}
-
 std::string PartName(const Session& s, const SplitJob& job, int k) {
   return PartFileName(s.TargetDir + SplitBaseAndExtension(job.SourceName).base, k);
 }
@@ -99,31 +92,21 @@ bool CheckPartsSpareSource(Session& s, const SplitJob& job) {
   for (int k = 1; k <= job.TotalParts; ++k) {
     std::string part = PartName(s, job, k);
     if (SameDosFile(s, job.SourceName, part)) {
-      Fail(s, 1, 0, part + " would overwrite the file to split ....");
+      FailJob(s, 1, 0, part + " would overwrite the file to split ....");
       return false;
     }
   }
   return true;
 }
 
-// A write that came up short: a full drive is reported as every full drive is; anything else
-// as a write error on the part.
-void ReportShortWrite(Session& s, const SplitJob& job) {
-  s.dos.IOResult();
-  CheckDriveSpace(s, s.TargetDrive);
-  if (s.JobStatus != kJobToMenu) Fail(s, 0, 0, "Could not write " + job.PartName + " ....");
-  s.SourceFile.Close();
-  s.TargetFile.Close();
-}
-
 void ReportReadError(Session& s, const SplitJob& job) {
-  Fail(s, 1, 1, "Could not read " + job.SourceName + " ....");
+  FailJob(s, 1, 1, "Could not read " + job.SourceName + " ....");
 }
 
 bool WriteRecord(Session& s, const SplitJob& job, const uint8_t* record) {
   int64_t written = s.TargetFile.BlockWrite(record, 1);
   if (s.dos.IOResult() != 0 || written != 1) {
-    ReportShortWrite(s, job);
+    ReportShortWrite(s, job.PartName);
     return false;
   }
   return true;
@@ -193,7 +176,7 @@ bool FinishPreviousPart(Session& s, SplitJob& job) {
   if (job.PartNo > 1) {
     s.TargetFile.Close();
     if (s.dos.IOResult() != 0) {
-      Fail(s, 1, 0, "Could not write " + job.PartName + " ....");
+      FailJob(s, 1, 0, "Could not write " + job.PartName + " ....");
       return false;
     }
   }
@@ -215,7 +198,7 @@ bool WritePart(Session& s, SplitJob& job) {
   s.TargetFile.Assign(job.PartName);
   s.TargetFile.Rewrite(kRecordBytes);
   if (s.dos.IOResult() != 0) {
-    Fail(s, 1, 0, "Could not create " + job.PartName + " ....");
+    FailJob(s, 1, 0, "Could not create " + job.PartName + " ....");
     return false;
   }
   con.GotoXY(27, 13);
@@ -247,7 +230,7 @@ void CopyParts(Session& s, SplitJob& job) {
   s.con.Write(job.SourceName);
   ResetForReading(s, s.SourceFile, kRecordBytes);
   if (s.dos.IOResult() != 0) {
-    Fail(s, 0, 0, "Could not read " + job.SourceName + " ....");
+    FailJob(s, 0, 0, "Could not read " + job.SourceName + " ....");
     return;
   }
   job.PartNo = 0;
@@ -259,7 +242,7 @@ void CopyParts(Session& s, SplitJob& job) {
   s.SourceFile.Close();
   s.TargetFile.Close();
   if (s.dos.IOResult() != 0) {
-    Fail(s, 0, 0, "Could not write " + job.PartName + " ....");
+    FailJob(s, 0, 0, "Could not write " + job.PartName + " ....");
   }
 }
 

@@ -69,4 +69,13 @@ void CheckDriveSpace(Session& s, char drive) {
   }
 }
 
+void ReportShortWrite(Session& s, const std::string& file_name) {
+  s.dos.IOResult();
+  CheckDriveSpace(s, s.TargetDrive);
+  if (s.JobStatus != kJobToMenu) FailJob(s, 0, 0, "Could not write " + file_name + " ....");
+  s.JobStatus = kJobToMenu;
+  s.SourceFile.Close();
+  s.TargetFile.Close();
+}
+
 }  // namespace vdx

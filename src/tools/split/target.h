@@ -1,5 +1,7 @@
 // Destination checks shared by the tools that write an output file.
 #pragma once
+#include <string>
+
 #include "shell/session.h"
 
 namespace vdx {
@@ -9,5 +11,8 @@ namespace vdx {
 void CheckTargetDir(Session& s, int column, int row);
 // JobStatus 1 (reported) when the drive has no free byte left.
 void CheckDriveSpace(Session& s, char drive);
+// After a write to `file_name` came up short: a full target drive is reported as every full
+// drive is, anything else as a write error on the file. Closes both work files; JobStatus 1.
+void ReportShortWrite(Session& s, const std::string& file_name);
 
 }  // namespace vdx

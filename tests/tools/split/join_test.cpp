@@ -18,6 +18,7 @@ namespace {
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::MakeBytes;
+using vdx::testing::Part;
 using vdx::testing::Shown;
 using vdx::testing::ShowsAt;
 using vdx::testing::TempDir;
@@ -26,12 +27,6 @@ using vdx::testing::TypeSplit;
 using vdx::testing::When;
 
 constexpr size_t kRec = 10240;
-
-std::string Part(const std::string& stem, int k) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, ".%03d", k);
-  return stem + buf;
-}
 
 // Splits `name` on C: at `size_kb` into C:\<dir> with the real tool.
 void SplitOnC(Harness& h, const std::string& name, const std::string& src, const std::string& dir,
@@ -222,8 +217,7 @@ TEST(JoinFiles, EscDuringACopyStopsWithBothFilesClosed) {
   SplitOnC(h, "DATA.BIN", MakeBytes(1000000), "", "100");
   h.c().MakeDir("OUT");
   TypeJoin(h, "DATA", "OUT");
-  h.front().TypeWhen([&] { return WrittenTo(h, "DATA.BIN") >= 92160 + 102400 + 20480; },
-                     "<Esc>");
+  h.front().TypeWhen([&] { return WrittenTo(h, "DATA.BIN") >= 92160 + 102400 + 20480; }, "<Esc>");
   JoinFiles(h.session());
   EXPECT_EQ(h.session().JobStatus, 2);
   EXPECT_FALSE(h.session().SourceFile.IsOpen());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ inline std::string MakeBytes(size_t size, uint32_t seed = 1) {
     out[i] = static_cast<char>(x >> 16);
   }
   return out;
+}
+
+// The name of part k of a set: stem + ".001" ...
+inline std::string Part(const std::string& stem, int k) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, ".%03d", k);
+  return stem + buf;
 }
 
 inline int64_t HostSize(const TempDir& dir, std::string_view rel) {

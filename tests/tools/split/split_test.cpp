@@ -19,6 +19,7 @@ namespace {
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::MakeBytes;
+using vdx::testing::Part;
 using vdx::testing::Shown;
 using vdx::testing::ShowsAt;
 using vdx::testing::TempDir;
@@ -26,12 +27,6 @@ using vdx::testing::TypeSplit;
 using vdx::testing::When;
 
 constexpr size_t kRec = 10240;
-
-std::string Part(const std::string& stem, int k) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, ".%03d", k);
-  return stem + buf;
-}
 
 // The parts as the file layout describes them, without the trailer record of part 1.
 std::vector<std::string> ExpectedParts(const std::string& src, size_t rpp, int total) {
