@@ -849,6 +849,16 @@ void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
   if (rc != 0) SetIoError(DosCode(errno, Op::kOther));
 }
 
+bool Dos::SameFile(std::string_view a, std::string_view b) const {
+  auto ca = Canonicalize(a);
+  auto cb = Canonicalize(b);
+  if (!ca || !cb) return false;
+  if (FoldName(ca->ToString()) == FoldName(cb->ToString())) return true;
+  struct stat sa, sb;
+  return stat(HostPath(*ca).c_str(), &sa) == 0 && stat(HostPath(*cb).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool Dos::IsDirectory(std::string_view dos_name) const {
   auto host = ResolveHost(dos_name);
   return host && IsDirHost(*host);

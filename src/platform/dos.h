@@ -111,6 +111,9 @@ class Dos {
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
+  // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
+  // both exist, the same host file (links, and drives sharing a host directory, are caught).
+  bool SameFile(std::string_view a, std::string_view b) const;
   // Directory entries (cp437 names, without "." and ".."), sorted by name without regard to
   // letter case. nullopt when the directory does not exist.
   struct DirEntry {

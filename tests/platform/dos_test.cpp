@@ -832,6 +832,24 @@ TEST_F(DosTest, ReadAheadNeverHidesAWriteThroughTheSameVariable) {
   EXPECT_EQ(dos_.IOResult(), 0);
 }
 
+TEST_F(DosTest, SameFileSeesCaseLinksAndSharedDirectories) {
+  c_.Write("DATA.003", "x");
+  ASSERT_EQ(link(c_.Host("DATA.003").c_str(), c_.Host("LINK.BIN").c_str()), 0);
+  Dos shared({{'C', DriveSpec{c_.path(), {}}}, {'D', DriveSpec{c_.path(), {}}}}, 'C');
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"DATA.003", "data.003", true},     {"C:\DATA.003", ".\X\..\Data.003", true},
+      {"DATA.003", "LINK.BIN", true},     {"NEW.001", "new.001", true},
+      {"DATA.003", "DATA.004", false},    {"NEW.001", "NEW.002", false},
+      {"Q:\DATA.003", "DATA.003", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos_.SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+  EXPECT_TRUE(shared.SameFile("C:\DATA.003", "D:\DATA.003"));
+}
+
 TEST(DosCapacity, GatheredWritesStillStopExactlyAtTheCapacity) {
   Tree t;
   Dos dos({{'A', DriveSpec{t.path(), 25000}}}, 'A');

@@ -11,7 +11,6 @@
 #include "shell/screen.h"
 #include "tools/crypt/crypt_names.h"
 #include "tools/crypt/zzz_format.h"
-#include "tools/split/same_file.h"
 #include "tools/split/target.h"
 
 namespace vdx {
@@ -85,7 +84,7 @@ bool AskDestination(Session& s) {
 
 // Creating the output would empty the source before a byte of it is read.
 bool RefusedAsOwnSource(Session& s, const std::string& source, const std::string& output) {
-  if (!SameDosFile(s, source, output)) return false;
+  if (!s.dos.SameFile(source, output)) return false;
   ErrorBox(s, 1, 0, output + " would overwrite its source ....");
   return true;
 }

@@ -8,7 +8,6 @@
 #include "shell/screen.h"
 #include "tools/split/dialog.h"
 #include "tools/split/part_names.h"
-#include "tools/split/same_file.h"
 #include "tools/split/target.h"
 #include "tools/split/trailer.h"
 
@@ -207,7 +206,7 @@ std::string OutputName(const Session& s, const JoinJob& job) {
 bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
   for (int k = 1; k <= job.TotalParts; ++k) {
     std::string part = PartFileName(job.PartBase, k);
-    if (SameDosFile(s, job.OutputName, part)) {
+    if (s.dos.SameFile(job.OutputName, part)) {
       FailJob(s, 1, 0, job.OutputName + " would overwrite the part " + part + " ....");
       return false;
     }

@@ -8,7 +8,6 @@
 #include "shell/screen.h"
 #include "tools/split/dialog.h"
 #include "tools/split/part_names.h"
-#include "tools/split/same_file.h"
 #include "tools/split/split_job.h"
 #include "tools/split/target.h"
 #include "tools/split/trailer.h"
@@ -91,7 +90,7 @@ bool AskSplitSize(Session& s, SplitJob& job) {
 bool CheckPartsSpareSource(Session& s, const SplitJob& job) {
   for (int k = 1; k <= job.TotalParts; ++k) {
     std::string part = PartName(s, job, k);
-    if (SameDosFile(s, job.SourceName, part)) {
+    if (s.dos.SameFile(job.SourceName, part)) {
       FailJob(s, 1, 0, part + " would overwrite the file to split ....");
       return false;
     }
