@@ -841,13 +841,13 @@ TEST_F(DosTest, SameFileSeesCaseLinksAndSharedDirectories) {
     const char* b;
     bool same;
   } cases[] = {
-      {"DATA.003", "data.003", true},     {"C:\DATA.003", ".\X\..\Data.003", true},
-      {"DATA.003", "LINK.BIN", true},     {"NEW.001", "new.001", true},
-      {"DATA.003", "DATA.004", false},    {"NEW.001", "NEW.002", false},
-      {"Q:\DATA.003", "DATA.003", false},
+      {"DATA.003", "data.003", true},      {"C:\\DATA.003", ".\\X\\..\\Data.003", true},
+      {"DATA.003", "LINK.BIN", true},      {"NEW.001", "new.001", true},
+      {"DATA.003", "DATA.004", false},     {"NEW.001", "NEW.002", false},
+      {"Q:\\DATA.003", "DATA.003", false},
   };
   for (const auto& c : cases) EXPECT_EQ(dos_.SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
-  EXPECT_TRUE(shared.SameFile("C:\DATA.003", "D:\DATA.003"));
+  EXPECT_TRUE(shared.SameFile("C:\\DATA.003", "D:\\DATA.003"));
 }
 
 TEST(DosCapacity, GatheredWritesStillStopExactlyAtTheCapacity) {
