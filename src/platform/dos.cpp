@@ -625,13 +625,15 @@ SplitPathResult Dos::SplitPath(std::string_view dos_name) {
   return r;
 }
 
+std::optional<DosPath> Dos::DirectoryPath(std::string_view dos_dir) {
+  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir);
+  if (!canon) SetIoError(kIoPathNotFound);
+  return canon;
+}
+
 void Dos::ChDir(std::string_view dos_dir) {
-  int err = 0;
-  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
-  if (!canon) {
-    SetIoError(kIoPathNotFound);
-    return;
-  }
+  auto canon = DirectoryPath(dos_dir);
+  if (!canon) return;
   auto comps = SplitDos(canon->path);
   Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
   if (w.found < comps.size() || !IsDirHost(w.host)) {
@@ -642,12 +644,8 @@ void Dos::ChDir(std::string_view dos_dir) {
 }
 
 void Dos::MkDir(std::string_view dos_dir) {
-  int err = 0;
-  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
-  if (!canon) {
-    SetIoError(kIoPathNotFound);
-    return;
-  }
+  auto canon = DirectoryPath(dos_dir);
+  if (!canon) return;
   auto comps = SplitDos(canon->path);
   if (comps.empty()) {
     SetIoError(kIoAccessDenied);
@@ -666,12 +664,8 @@ void Dos::MkDir(std::string_view dos_dir) {
 }
 
 void Dos::RmDir(std::string_view dos_dir) {
-  int err = 0;
-  auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir, &err);
-  if (!canon) {
-    SetIoError(kIoPathNotFound);
-    return;
-  }
+  auto canon = DirectoryPath(dos_dir);
+  if (!canon) return;
   auto comps = SplitDos(canon->path);
   Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
   if (w.found < comps.size() || !IsDirHost(w.host)) {

@@ -138,6 +138,8 @@ class Dos {
   const DriveSpec* Drive(char letter) const;
 
  private:
+  // The canonical path of a directory name, or nullopt with "path not found" set.
+  std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
   std::map<char, DriveSpec> drives_;
   std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
