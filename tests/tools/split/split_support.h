@@ -26,7 +26,7 @@ inline std::string MakeBytes(size_t size, uint32_t seed = 1) {
 
 // The name of part k of a set: stem + ".001" ...
 inline std::string Part(const std::string& stem, int k) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, ".%03d", k);
   return stem + buf;
 }
