@@ -8,7 +8,7 @@ namespace {
 
 // Glyphs 1-31 and 127 are the screen's pictures, not control characters.
 constexpr char32_t kLow[32] = {
-    U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
@@ -43,7 +43,6 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   return *table;
 }
 
-
 constexpr std::array<char32_t, 256> MakeTable() {
   std::array<char32_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
@@ -63,7 +62,9 @@ constexpr std::array<char32_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
+char32_t Cp437ToUnicode(uint8_t code) {
+  return kTable[code];
+}
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   const auto& table = ReverseTable();

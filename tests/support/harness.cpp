@@ -88,7 +88,9 @@ void Harness::Rebuild() {
   session_ = std::make_unique<Session>(*con_, *dos_, args);
 }
 
-std::string Harness::Row(int row) const { return Text(1, row, kScreenCols); }
+std::string Harness::Row(int row) const {
+  return Text(1, row, kScreenCols);
+}
 
 std::string Harness::Text(int col, int row, int len) const {
   std::string out;
@@ -97,8 +99,12 @@ std::string Harness::Text(int col, int row, int len) const {
   return out;
 }
 
-uint8_t Harness::Char(int col, int row) const { return con_->screen().At(col, row).ch; }
-uint8_t Harness::Attr(int col, int row) const { return con_->screen().At(col, row).attr; }
+uint8_t Harness::Char(int col, int row) const {
+  return con_->screen().At(col, row).ch;
+}
+uint8_t Harness::Attr(int col, int row) const {
+  return con_->screen().At(col, row).attr;
+}
 
 std::string Harness::Dump() const {
   std::string out;
