@@ -116,6 +116,7 @@ bool CutAtPicture(Session& s, const PictureRun& run) {
 // only. Returns false when the tool is to go back to the menu; the temporary file is gone then.
 bool AskNewPicture(Session& s, PictureRun& run) {
   Console& con = s.con;
+  SelectBodyWindow(s);  // the clock of the scan left the whole screen active
   con.GotoXY(1, 1);
   con.Write("    Location: " + std::string(kWinCom) + " (");
   con.WriteNum(run.WinComSize);
