@@ -7,6 +7,7 @@
 #include "tools/crypt/crypt_tool.h"
 #include "tools/split/join.h"
 #include "tools/split/split.h"
+#include "winlogo/startup_picture.h"
 
 namespace vdx {
 
@@ -19,6 +20,7 @@ ToolTable AllTools() {
   t.CompareFiles = CompareFiles;
   t.AsciiMap = AsciiMap;
   t.KeyboardCodes = KeyboardCodes;
+  t.ChangeStartupPicture = ChangeStartupPicture;
   t.InfoPage = InfoPage;
   return t;
 }
