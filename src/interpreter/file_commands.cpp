@@ -272,6 +272,7 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
     s.dos.IOResult();
     return CopyResult::kStop;
   }
+  s.dos.CopyFileTime(source, target);
   return CopyResult::kCopied;
 }
 

@@ -897,6 +897,15 @@ bool Dos::SameFile(std::string_view a, std::string_view b) const {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool Dos::CopyFileTime(std::string_view from, std::string_view to) const {
+  auto src = ResolveHost(from);
+  auto dst = ResolveHost(to);
+  struct stat st;
+  if (!src || !dst || stat(src->c_str(), &st) != 0) return false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return utimensat(AT_FDCWD, dst->c_str(), times, 0) == 0;
+}
+
 bool Dos::Exists(std::string_view dos_name) const {
   if (dos_name.empty()) return false;
   auto host = ResolveHost(dos_name);

@@ -117,6 +117,9 @@ class Dos {
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
+  // Gives `to` the modification time of `from`, as a DOS copy keeps a file's date; false when
+  // either cannot be reached. Leaves no I/O result.
+  bool CopyFileTime(std::string_view from, std::string_view to) const;
   // Whether the name reaches an existing file or directory; leaves no I/O result.
   bool Exists(std::string_view dos_name) const;
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when

@@ -1,5 +1,6 @@
 #include "interpreter/interpreter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -247,6 +248,13 @@ TEST(FileCommands, CopyOneFileWildcardsAndErrors) {
 
   EXPECT_EQ(Exec(h, "COPY One.txt COPY.TXT"), std::vector<std::string>{"        1 file(s) copied"});
   EXPECT_EQ(h.c().ReadFile("COPY.TXT"), "first");
+  struct stat to;
+  struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, h.c().HostPath("One.txt").c_str(), old_times, 0);
+  Exec(h, "COPY One.txt DATED.TXT");
+  ASSERT_EQ(stat(h.c().HostPath("DATED.TXT").c_str(), &to), 0);
+  EXPECT_EQ(to.st_mtime, 1000000000);  // a copy keeps its file's date, as on DOS
+  Exec(h, "DEL DATED.TXT");
   EXPECT_EQ(Exec(h, "COPY *.TXT OUT"), (std::vector<std::string>{"COPY.TXT", "One.txt", "TWO.TXT",
                                                                  "        3 file(s) copied"}));
   EXPECT_EQ(h.c().ReadFile("OUT/TWO.TXT"), "second");
