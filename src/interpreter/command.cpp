@@ -165,7 +165,10 @@ bool BreakPressed(Session& s) {
       con.PushKey(k);
     }
   }
-  if (brk) Say(s, "^C");
+  if (brk) {
+    if (con.WhereX() > 1) con.WriteLn();
+    Say(s, "^C");
+  }
   return brk;
 }
 

@@ -292,6 +292,17 @@ TEST(FileCommands, TypeShowsTextAndReportsErrors) {
   EXPECT_EQ(Exec(h, "TYPE X\\NONE.TXT"), std::vector<std::string>{"Path not found - X\\NONE.TXT"});
   EXPECT_EQ(Exec(h, "TYPE SUB"), std::vector<std::string>{"Access denied - SUB"});
   EXPECT_EQ(Exec(h, "TYPE"), std::vector<std::string>{"Required parameter missing"});
+
+  // Ctrl+C stops a long file; a key typed ahead stays for the next command line.
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\n";
+  h.c().WriteFile("big.txt", big);
+  h.front().TypeWhen([] { return true; }, "a<#3>");
+  std::vector<std::string> shown = Exec(h, "TYPE big.txt");
+  EXPECT_EQ(shown.back(), "^C");
+  EXPECT_NE(shown[shown.size() - 2], "line 99999");
+  ASSERT_TRUE(h.con().KeyPressed());
+  EXPECT_EQ(h.con().ReadKey(), 'a');
 }
 
 TEST(Redirection, CreatesAppendsAndNeverEmptiesItsSource) {
@@ -320,6 +331,10 @@ TEST(Redirection, CreatesAppendsAndNeverEmptiesItsSource) {
         << line;
     EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "again\r\n") << line;
   }
+  Exec(h, "ECHO it's > IT.TXT");
+  EXPECT_EQ(h.c().ReadFile("IT.TXT"), "it's\r\n");
+  Exec(h, "> EMPTY.TXT");
+  EXPECT_EQ(h.c().ReadFile("EMPTY.TXT"), "");
   EXPECT_EQ(Exec(h, "ECHO x > NODIR\\A.TXT"),
             std::vector<std::string>{"File creation error - NODIR\\A.TXT"});
   EXPECT_EQ(Exec(h, "ECHO x >"), std::vector<std::string>{"Syntax error"});
