@@ -292,6 +292,8 @@ TEST(FileCommands, TypeShowsTextAndReportsErrors) {
   EXPECT_EQ(Exec(h, "TYPE X\\NONE.TXT"), std::vector<std::string>{"Path not found - X\\NONE.TXT"});
   EXPECT_EQ(Exec(h, "TYPE SUB"), std::vector<std::string>{"Access denied - SUB"});
   EXPECT_EQ(Exec(h, "TYPE"), std::vector<std::string>{"Required parameter missing"});
+  h.c().WriteFile("SUB/a", "slash");
+  EXPECT_EQ(Exec(h, "TYPE SUB/a"), std::vector<std::string>{"slash"});
 
   // Ctrl+C stops a long file; a key typed ahead stays for the next command line.
   std::string big;
