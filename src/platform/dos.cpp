@@ -606,6 +606,14 @@ std::string Dos::HostPath(const DosPath& path) const {
   return WalkHost(spec->host_root, SplitDos(path.path)).host;
 }
 
+std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
+  auto canon = Canonicalize(dos_name);
+  if (!canon) return std::nullopt;
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path));
+  canon->path = "\\" + JoinDos(w.names, w.names.size());
+  return canon;
+}
+
 std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* error) const {
   auto canon = Canonicalize(dos_name, error);
   if (!canon) return std::nullopt;

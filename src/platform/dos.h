@@ -103,6 +103,8 @@ class Dos {
   // letter case; missing components keep the case given (so a new file gets the name typed).
   // Empty for an unknown drive.
   std::string HostPath(const DosPath& path) const;
+  // The canonical path with each existing component in the letter case found on disk.
+  std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
   static SplitPathResult SplitPath(std::string_view dos_name);

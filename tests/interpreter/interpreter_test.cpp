@@ -100,11 +100,11 @@ TEST(DirCommand, WildcardsMatchAsOnDos) {
 TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
   Harness h;
   MakeMixedDir(h);
-  std::vector<std::string> lines = Exec(h, "DIR SRC");
+  std::vector<std::string> lines = Exec(h, "DIR src");
   std::string all = Joined(lines);
   ASSERT_GE(lines.size(), 14u) << all;
   EXPECT_EQ(lines[0], " Volume in drive C is " + h.c().path());
-  EXPECT_EQ(lines[1], " Directory of C:\\SRC");
+  EXPECT_EQ(lines[1], " Directory of C:\\Src");  // as on disk
   EXPECT_EQ(lines[2], "");
   // Names as on disk, in name order; 8.3 names in columns, long ones in full.
   EXPECT_EQ(lines[3].substr(0, 26), "a rather long name.data   ");
