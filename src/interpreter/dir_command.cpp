@@ -282,12 +282,15 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     }
     row += PadRight(cell, width);
     if (row.size() >= 80) {
-      row.resize(std::max<size_t>(Trim(row).size(), 1));
+      row.erase(row.find_last_not_of(' ') + 1);  // a full row must not wrap into a blank one
       if (!lister.Line(row)) return;
       row.clear();
     }
   }
-  if (!row.empty() && !lister.Line(std::string(Trim(row)))) return;
+  if (!row.empty()) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!lister.Line(row)) return;
+  }
   int64_t free_bytes = s.dos.DiskFree(where->drive - 'A' + 1);
   if (free_bytes < 0) free_bytes = 0;
   if (!lister.Line(PadLeft(Thousands(files), 9) + " file(s)" + PadLeft(Thousands(bytes), 15) +
