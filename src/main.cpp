@@ -9,22 +9,49 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
+#include "shell/command_line.h"
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "tools/registry.h"
 
+namespace {
+
+// --help and --version answer without a terminal; a failed write is no success.
+int Print(std::FILE* to, const std::string& text, int code) {
+  std::fputs(text.c_str(), to);
+  if (std::fflush(to) != 0 || std::ferror(to)) return code == 0 ? 1 : code;
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  vdx::StartRequest request = vdx::ParseCommandLine(args);
+  switch (request.action) {
+    case vdx::StartAction::kHelp:
+      return Print(stdout, vdx::UsageText(), 0);
+    case vdx::StartAction::kVersion:
+      return Print(stdout, vdx::VersionText(), 0);
+    case vdx::StartAction::kUnknownOption:
+      return Print(
+          stderr, "vdx: unknown option '" + request.unknown_option + "'\n\n" + vdx::UsageText(), 2);
+    case vdx::StartAction::kRun:
+      break;
+  }
+  std::vector<char> cwd(4096);
+  std::string start_dir = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
+  // The drive table is read first, so that what is wrong in it shows before the screen opens.
+  std::vector<std::string> complaints;
+  vdx::Dos dos = vdx::Dos::FromEnvironment(start_dir, &complaints);
+  for (const std::string& c : complaints) std::fprintf(stderr, "vdx: %s\n", c.c_str());
   std::string error;
   std::unique_ptr<vdx::TerminalFrontEnd> front = vdx::TerminalFrontEnd::Open(&error);
   if (!front) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::vector<char> cwd(4096);
-  std::string start_dir = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
-  vdx::Dos dos = vdx::Dos::FromEnvironment(start_dir);
   vdx::Console console(*front);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vdx::Session session(console, dos, std::move(args));
   int code = vdx::RunMainMenu(session, vdx::AllTools());
   front.reset();  // gives the terminal back before the process ends
