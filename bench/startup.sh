@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures how long vdx takes from exec to a drawn main menu: vdx runs on a pseudo-terminal of
-# 80 x 25 and the time is taken from just before exec until the menu's last line ("Quit") has
-# arrived on the terminal. ESC ends each run. Goal: at most 15 ms.
+# 80 x 25 and the time is taken from just before exec until the whole menu, its last line
+# ("Quit") and the clock, has arrived on the terminal. ESC ends each run. Goal: at most 15 ms.
 #
 #   bench/startup.sh [runs, default 20]
 #
@@ -23,6 +23,7 @@ fi
 exec python3 - "$vdx" "$runs" "${TERM_TYPE:-xterm-256color}" <<'EOF'
 import fcntl
 import os
+import re
 import select
 import shutil
 import statistics
@@ -34,11 +35,16 @@ import time
 
 vdx, runs, term = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 MENU_DONE = b"Quit"  # the menu's last line
+CLOCK = re.compile(rb"\d:[0-5]\d:[0-5]\d")  # the clock in the frame
 
 
-def read_until(fd, marker, deadline):
+def drawn(seen):
+    return MENU_DONE in seen and CLOCK.search(seen) is not None
+
+
+def read_until(fd, deadline):
     seen = b""
-    while marker not in seen:
+    while not drawn(seen):
         left = deadline - time.monotonic()
         if left <= 0:
             raise SystemExit("startup: no menu within the time limit")
@@ -69,7 +75,7 @@ def one_run(home):
         os.close(slave)
         os.execve(vdx, [vdx], env)
     os.close(slave)
-    read_until(master, MENU_DONE, start + 10)
+    read_until(master, start + 10)
     took = time.monotonic() - start
     os.write(master, b"\x1b")
     deadline = time.monotonic() + 10

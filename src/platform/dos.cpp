@@ -758,6 +758,10 @@ void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
   }
 }
 
+void Dos::ForgetStoredBytes() {
+  for (auto& [letter, used] : used_bytes_) used = -1;
+}
+
 void Dos::EraseFile(std::string_view dos_name) {
   int err = 0;
   auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name, &err);

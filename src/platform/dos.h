@@ -140,6 +140,10 @@ class Dos {
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
+  // A disk may be changed while the program waits for the user: what each drive with a capacity
+  // stores is measured again when next asked. Called once every file's gathered bytes are
+  // written, so that the new measure misses none.
+  void ForgetStoredBytes();
   const DriveSpec* Drive(char letter) const;
 
  private:

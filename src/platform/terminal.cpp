@@ -399,8 +399,6 @@ void TerminalFrontEnd::Send(const Frame& frame, bool redraw_all) {
   if (&frame != &sent_) sent_ = frame;
   have_sent_ = true;
   have_held_ = false;
-  // One frame per interval on average, but a frame after a quiet spell does not use up the
-  // next one: the first screens of a start, or of the answer to a key, go out at once.
   pace_ = std::max(pace_, Clock::now()) + std::chrono::milliseconds(kFrameIntervalMs);
 }
 
