@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
+
+#include "platform/dos.h"
 
 namespace vdx {
 namespace {
@@ -35,6 +38,17 @@ char DriveLetter(std::string_view name) {
   char c = name[0];
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+// "/media/floppy:1440kb": a size was meant, but the value parser would take it all as the
+// directory's name (as it must for a directory whose name holds a colon).
+bool LooksLikeABadSize(std::string_view value) {
+  size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos || colon + 1 >= value.size()) return false;
+  char first = value[colon + 1];
+  if (first < '0' || first > '9') return false;
+  std::optional<DriveSpec> spec = Dos::ParseDriveValue(value);
+  return spec && !spec->capacity_bytes;
 }
 
 }  // namespace
@@ -83,6 +97,10 @@ std::map<char, std::string> ReadDrivesFile(const std::string& path,
     } else if (!value.empty() && value[0] != '/') {
       complaints->push_back(where + "the directory of drive " + letter +
                             ": must be an absolute path");
+    } else if (LooksLikeABadSize(value)) {
+      complaints->push_back(where + "\"" + std::string(value.substr(value.rfind(':') + 1)) +
+                            "\" is no size for drive " + letter +
+                            ": (bytes, or a number with k, m or g)");
     } else if (line_of.count(letter)) {
       complaints->push_back(where + "drive " + letter + ": is set already on line " +
                             std::to_string(line_of[letter]));

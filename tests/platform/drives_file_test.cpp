@@ -83,6 +83,9 @@ TEST(DrivesFile, ALineThatMakesNoSenseIsNamedAndSkipped) {
       {" = /srv", "\"\" is no drive letter (A to Z)"},
       {"Q = media/floppy:1440k", "the directory of drive Q: must be an absolute path"},
       {"a = /srv/again", "drive A: is set already on line 1"},
+      {"Q = /media/floppy:1440kb",
+       "\"1440kb\" is no size for drive Q: (bytes, or a number "
+       "with k, m or g)"},
   };
   for (const auto& c : cases) {
     TempDir dir;
