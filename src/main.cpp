@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,17 @@
 
 namespace {
 
-// --help and --version answer without a terminal; a failed write is no success.
+// A failed write of the answer is no success.
 int Print(std::FILE* to, const std::string& text, int code) {
   std::fputs(text.c_str(), to);
   if (std::fflush(to) != 0 || std::ferror(to)) return code == 0 ? 1 : code;
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  vdx::StartRequest request = vdx::ParseCommandLine(args);
+// --help, --version and an unknown option are answered without a terminal: their exit code.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  vdx::StartRequest request =
+      vdx::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (request.action) {
     case vdx::StartAction::kHelp:
       return Print(stdout, vdx::UsageText(), 0);
@@ -39,9 +39,16 @@ int main(int argc, char** argv) {
     case vdx::StartAction::kRun:
       break;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> code = AnswerCommandLine(argc, argv)) return *code;
   std::vector<char> cwd(4096);
   std::string start_dir = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
-  // The drive table is read first, so that what is wrong in it shows before the screen opens.
+  // The drive table comes first, so that what is wrong in it shows before the screen opens.
   std::vector<std::string> complaints;
   vdx::Dos dos = vdx::Dos::FromEnvironment(start_dir, &complaints);
   for (const std::string& c : complaints) std::fprintf(stderr, "vdx: %s\n", c.c_str());
@@ -52,6 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   vdx::Console console(*front);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vdx::Session session(console, dos, std::move(args));
   int code = vdx::RunMainMenu(session, vdx::AllTools());
   front.reset();  // gives the terminal back before the process ends
