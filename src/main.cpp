@@ -10,9 +10,9 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
-#include "shell/command_line.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/startup_options.h"
 #include "tools/registry.h"
 
 namespace {

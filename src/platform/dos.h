@@ -137,13 +137,13 @@ class Dos {
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
   // full (want itself for a drive without a capacity).
   uint64_t WritableBytes(char drive, uint64_t want) const;
-  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
-  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
-  void NoteGrowth(char drive, int64_t delta_bytes);
   // A disk may be changed while the program waits for the user: what each drive with a capacity
   // stores is measured again when next asked. Called once every file's gathered bytes are
   // written, so that the new measure misses none.
   void ForgetStoredBytes();
+  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
+  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
+  void NoteGrowth(char drive, int64_t delta_bytes);
   const DriveSpec* Drive(char letter) const;
 
  private:

@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "shell/startup_options.h"
 
 #include <unistd.h>
 
