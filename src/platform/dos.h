@@ -99,6 +99,10 @@ class Dos {
   // 0 for a drive whose directory cannot be queried. A drive with a capacity reports capacity
   // less the bytes stored under its root (never below 0, never above the host's free space).
   int64_t DiskFree(int drive_number) const;
+  // A disk may be changed while the program waits for the user: what each drive with a capacity
+  // stores is measured again when next asked. Called once every file's gathered bytes are
+  // written, so that the new measure misses none.
+  void ForgetStoredBytes();
 
   // --- names ------------------------------------------------------------------------------
   // Turns a typed name into a canonical DOS path; nullopt (with *error set to a DOS code) when
@@ -137,10 +141,6 @@ class Dos {
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
   // full (want itself for a drive without a capacity).
   uint64_t WritableBytes(char drive, uint64_t want) const;
-  // A disk may be changed while the program waits for the user: what each drive with a capacity
-  // stores is measured again when next asked. Called once every file's gathered bytes are
-  // written, so that the new measure misses none.
-  void ForgetStoredBytes();
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
