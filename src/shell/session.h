@@ -24,7 +24,7 @@ struct Session {
         args(std::move(arguments)) {
     con.SetIoResultGate(dos.PendingIo());
     // While the program waits for the user, the files on disk are as far as it has written; and
-    // the user may change a floppy meanwhile.
+    // a floppy may be changed meanwhile, so what a drive with a capacity holds is measured anew.
     con.SetIdleHook([this] {
       FlushFileBuffers();
       dos.ForgetStoredBytes();

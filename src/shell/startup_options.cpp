@@ -43,7 +43,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
       request.action = StartAction::kUnknownOption;
       request.unknown_option = arg;
     }
-    return request;
+    break;
   }
   return request;
 }
