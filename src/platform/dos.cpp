@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/cp437.h"
+#include "platform/drives_file.h"
 
 extern char** environ;
 
@@ -492,7 +493,22 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
   cwd_[best] = JoinDos(comps, comps.size());
 }
 
-Dos Dos::FromEnvironment(const std::string& start_dir_host) {
+std::optional<DriveSpec> Dos::ParseDriveValue(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  std::string v(value);
+  DriveSpec spec;
+  size_t colon = v.find_last_of(':');
+  uint64_t size = 0;
+  if (colon != std::string::npos && ParseSize(std::string_view(v).substr(colon + 1), &size)) {
+    spec.capacity_bytes = size;
+    v.resize(colon);
+    if (v.empty()) v = ".";
+  }
+  spec.host_root = RealOrLexical(v);
+  return spec;
+}
+
+Dos Dos::FromEnvironment(const std::string& start_dir_host, std::vector<std::string>* complaints) {
   std::map<char, DriveSpec> drives;
   std::string home = GetEnv("HOME");
   if (home.empty()) {
@@ -502,24 +518,18 @@ Dos Dos::FromEnvironment(const std::string& start_dir_host) {
   }
   if (!home.empty()) drives['C'] = DriveSpec{RealOrLexical(home), std::nullopt};
   drives['Z'] = DriveSpec{"/", std::nullopt};
+  std::vector<std::string> ignored;
+  std::map<char, std::string> values =
+      ReadDrivesFile(DrivesFilePath(home), complaints ? complaints : &ignored);
   for (char d = 'A'; d <= 'Z'; ++d) {
-    const char* value = getenv((std::string("VDX_DRIVE_") + d).c_str());
-    if (value == nullptr) continue;
-    std::string v = value;
-    if (v.empty()) {
+    if (const char* value = getenv((std::string("VDX_DRIVE_") + d).c_str())) values[d] = value;
+  }
+  for (const auto& [d, value] : values) {
+    if (std::optional<DriveSpec> spec = ParseDriveValue(value)) {
+      drives[d] = *spec;
+    } else {
       drives.erase(d);
-      continue;
     }
-    DriveSpec spec;
-    size_t colon = v.find_last_of(':');
-    uint64_t size = 0;
-    if (colon != std::string::npos && ParseSize(std::string_view(v).substr(colon + 1), &size)) {
-      spec.capacity_bytes = size;
-      v.resize(colon);
-      if (v.empty()) v = ".";
-    }
-    spec.host_root = RealOrLexical(v);
-    drives[d] = spec;
   }
   std::string start = start_dir_host;
   if (start.empty()) {
@@ -798,6 +808,10 @@ void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
   } else {
     it->second = delta_bytes > kMaxBytes - it->second ? kMaxBytes : it->second + delta_bytes;
   }
+}
+
+void Dos::ForgetStoredBytes() {
+  for (auto& [letter, used] : used_bytes_) used = -1;
 }
 
 void Dos::EraseFile(std::string_view dos_name) {

@@ -64,8 +64,13 @@ class Dos {
   // drive and directory are those holding `start_dir` (deepest drive root wins; the process's
   // working directory when empty). The size is bytes, or a number with k, m or g (binary units,
   // either case): "/media/floppy:1440k" is 1,474,560 bytes. A value whose text after its last
-  // ':' is no size is a directory name as a whole. An empty value removes the drive.
-  static Dos FromEnvironment(const std::string& start_dir_host = "");
+  // ':' is no size is a directory name as a whole. An empty value removes the drive. The drives
+  // file (platform/drives_file.h) is read first; each line of it that makes no sense is skipped
+  // and told in `complaints`.
+  static Dos FromEnvironment(const std::string& start_dir_host = "",
+                             std::vector<std::string>* complaints = nullptr);
+  // One drive's value, "dir[:size]" as above; nullopt for the empty value (no drive).
+  static std::optional<DriveSpec> ParseDriveValue(std::string_view value);
   // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
   // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
   // taken from the process's working directory.
@@ -94,6 +99,10 @@ class Dos {
   // 0 for a drive whose directory cannot be queried. A drive with a capacity reports capacity
   // less the bytes stored under its root (never below 0, never above the host's free space).
   int64_t DiskFree(int drive_number) const;
+  // A disk may be changed while the program waits for the user: what each drive with a capacity
+  // stores is measured again when next asked. Called once every file's gathered bytes are
+  // written, so that the new measure misses none.
+  void ForgetStoredBytes();
 
   // --- names ------------------------------------------------------------------------------
   // Turns a typed name into a canonical DOS path; nullopt (with *error set to a DOS code) when

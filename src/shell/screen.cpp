@@ -33,6 +33,23 @@ void WriteClock(Session& s, int* x, int* y) {
   con.Write(":" + mm + ":" + ss);
 }
 
+// Block loops draw their bars after every record, mostly at an unchanged length. When the row
+// already shows the bar in the current colour, writing it again would change no cell: only the
+// cursor goes where the write would have left it. Anything else (output held back by a pending
+// I/O result, a bar that reaches the window's edge and would wrap) takes the plain write.
+bool BarAlreadyShown(Session& s, int x1, int y, int blocks) {
+  const Console& con = s.con;
+  if (*s.dos.PendingIo() != 0) return false;
+  int col = con.WinX1() + x1 - 1;
+  int row = con.WinY1() + y - 1;
+  if (x1 < 1 || y < 1 || row > con.WinY2() || col + blocks > con.WinX2()) return false;
+  const Cell bar{219, con.TextAttr()};
+  for (int i = 0; i < blocks; ++i) {
+    if (con.screen().At(col + i, row) != bar) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SelectBodyWindow(Session& s) {
@@ -96,6 +113,11 @@ void ProgressBar(Session& s, int x1, int x2, int y, int percent) {
   double n = (percent / 100.0) * width;
   int blocks = static_cast<int>(n);
   if (blocks > 255) blocks = 255;
+  if (blocks < 0) blocks = 0;
+  if (BarAlreadyShown(s, x1, y, blocks)) {
+    s.con.GotoXY(x1 + blocks, y);
+    return;
+  }
   std::string bar;
   if (blocks > 0) bar.assign(blocks, static_cast<char>(219));
   s.con.GotoXY(x1, y);

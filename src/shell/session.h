@@ -23,8 +23,12 @@ struct Session {
         TargetFile(dos_services),
         args(std::move(arguments)) {
     con.SetIoResultGate(dos.PendingIo());
-    // While the program waits for the user, the files on disk are as far as it has written.
-    con.SetIdleHook(FlushFileBuffers);
+    // While the program waits for the user, the files on disk are as far as it has written; and
+    // a floppy may be changed meanwhile, so what a drive with a capacity holds is measured anew.
+    con.SetIdleHook([this] {
+      FlushFileBuffers();
+      dos.ForgetStoredBytes();
+    });
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
