@@ -1,5 +1,6 @@
 #include "tools/registry.h"
 
+#include "editor/editor.h"
 #include "reference/ascii_map.h"
 #include "reference/info.h"
 #include "reference/key_codes.h"
@@ -16,6 +17,7 @@ ToolTable AllTools() {
   t.JoinFiles = JoinFiles;
   t.EncryptFile = EncryptFile;
   t.DecryptFile = DecryptFile;
+  t.EditFile = EditFile;
   t.CompareFiles = CompareFiles;
   t.AsciiMap = AsciiMap;
   t.KeyboardCodes = KeyboardCodes;
