@@ -33,6 +33,7 @@ class JobClock {
     next_ = now + std::chrono::milliseconds(10);
     ShowClockNoPause(e.s);
     SelectJobArea(e);
+    e.s.con.Flush(false);
   }
 
  private:
@@ -56,6 +57,8 @@ class JobProgress {
     } else {
       e.s.con.Write("0");
     }
+    // The replacement never looks at the keyboard, whose polls would show the screen.
+    e.s.con.Flush(false);
   }
 
  private:

@@ -1,34 +1,25 @@
 #include "editor/editor_support.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 
 #include "editor/editor.h"
 #include "platform/headless.h"
 
 namespace vdx::testing {
-namespace {
 
-std::vector<std::string> WithOpening(const std::vector<std::string>& keys) {
-  std::vector<std::string> all = {"F.BIN<Enter>", "<Space>"};
-  all.insert(all.end(), keys.begin(), keys.end());
-  return all;
-}
-
-}  // namespace
-
-SettledKeys::SettledKeys(Harness& h, const std::vector<std::string>& keys) : shots_(keys.size()) {
-  for (size_t i = 0; i < keys.size(); ++i) {
+void SettledKeys::Add(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    const size_t i = shots_.size();
+    shots_.emplace_back();
     struct Seen {
       std::optional<Screen> screen;
       int64_t since_ms = 0;
     };
     auto seen = std::make_shared<Seen>();
-    h.front().TypeWhen(
-        [this, &h, i, seen] {
-          const Screen& now = h.con().screen();
-          const int64_t ms = h.front().VirtualMs();
+    front_.TypeWhen(
+        [this, i, seen] {
+          const Screen& now = con_.screen();
+          const int64_t ms = front_.VirtualMs();
           if (seen->screen && seen->screen->cells == now.cells) {
             if (ms < seen->since_ms + 2) return false;
             shots_[i] = now;
@@ -39,15 +30,29 @@ SettledKeys::SettledKeys(Harness& h, const std::vector<std::string>& keys) : sho
           seen->since_ms = ms;
           return false;
         },
-        keys[i]);
+        key);
   }
 }
 
+void SettledKeys::AddWhen(std::function<bool()> guard, const std::string& key) {
+  const size_t i = shots_.size();
+  shots_.emplace_back();
+  front_.TypeWhen(
+      [this, i, guard = std::move(guard)] {
+        if (!guard()) return false;
+        shots_[i] = con_.screen();
+        typed_ = i + 1;
+        return true;
+      },
+      key);
+}
+
 EditorRun::EditorRun(Harness& h, const std::string& bytes, const std::vector<std::string>& keys)
-    : h_(h), keys_(keys.size() + 2) {
+    : h_(h), keys_(h.front(), h.con()) {
   h.front().SetTime(10, 0, 0);
   h.c().WriteFile("F.BIN", bytes);
-  pacer_ = std::make_unique<SettledKeys>(h, WithOpening(keys));
+  keys_.Add({"F.BIN<Enter>", "<Space>"});
+  keys_.Add(keys);
 }
 
 ::testing::AssertionResult EditorRun::Run() {
@@ -55,12 +60,12 @@ EditorRun::EditorRun(Harness& h, const std::string& bytes, const std::vector<std
     EditFile(h_.session());
   } catch (const ScriptExhausted& e) {
     return ::testing::AssertionFailure()
-           << e.what() << " after " << pacer_->typed() << " of " << keys_ << " keys\n"
+           << e.what() << " after " << keys_.typed() << " of " << keys_.size() << " keys\n"
            << h_.Dump();
   }
-  if (pacer_->typed() != keys_ || !h_.front().ScriptEmpty()) {
+  if (keys_.typed() != keys_.size() || !h_.front().ScriptEmpty()) {
     return ::testing::AssertionFailure()
-           << "the editor ended after " << pacer_->typed() << " of " << keys_ << " keys\n"
+           << "the editor ended after " << keys_.typed() << " of " << keys_.size() << " keys\n"
            << h_.Dump();
   }
   return ::testing::AssertionSuccess();

@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,31 +18,39 @@ namespace vdx::testing {
 // key arrive in the FlushKeys that follows it. before(i) is the screen that waited for key i.
 class SettledKeys {
  public:
-  SettledKeys(Harness& h, const std::vector<std::string>& keys);
+  SettledKeys(HeadlessFrontEnd& front, const Console& con) : front_(front), con_(con) {}
+  void Add(const std::vector<std::string>& keys);
+  // A key typed as soon as `guard` holds, even inside a job that never pauses.
+  void AddWhen(std::function<bool()> guard, const std::string& key);
   const Screen& before(size_t i) const { return shots_.at(i); }
   size_t typed() const { return typed_; }
+  size_t size() const { return shots_.size(); }
 
  private:
-  std::vector<Screen> shots_;
+  HeadlessFrontEnd& front_;
+  const Console& con_;
+  std::deque<Screen> shots_;  // a deque: the guards keep pointers into it
   size_t typed_ = 0;
 };
 
-// EditFile on C:\F.BIN holding `bytes`: the name, SPACE at the continue prompt, then `keys`,
-// each typed once the screen has settled. before(i) is the screen shown while keys[i] was
-// waited for.
+// EditFile on C:\F.BIN holding `bytes`: the name, SPACE at the continue prompt, then `keys`.
+// before(i) is the screen shown while keys[i] was waited for (keys added later go on counting).
 class EditorRun {
  public:
-  EditorRun(Harness& h, const std::string& bytes, const std::vector<std::string>& keys);
-  // Runs the editor to its end; false (with the screen in the failure) when it stopped early.
+  EditorRun(Harness& h, const std::string& bytes, const std::vector<std::string>& keys = {});
+  void Add(const std::vector<std::string>& keys) { keys_.Add(keys); }
+  void AddWhen(std::function<bool()> guard, const std::string& key) {
+    keys_.AddWhen(std::move(guard), key);
+  }
+  // Runs the editor to its end; a failure (with the screen) when it did not take every key.
   ::testing::AssertionResult Run();
-  const Screen& before(size_t i) const { return pacer_->before(i + 2); }
-  const Screen& at_continue() const { return pacer_->before(1); }
+  const Screen& before(size_t i) const { return keys_.before(i + 2); }
+  const Screen& at_continue() const { return keys_.before(1); }
   std::string File() const { return h_.c().ReadFile("F.BIN"); }
 
  private:
   Harness& h_;
-  size_t keys_ = 0;
-  std::unique_ptr<SettledKeys> pacer_;
+  SettledKeys keys_;
 };
 
 // The 512 cells of the page area, row by row.
@@ -52,7 +62,7 @@ inline std::string OffsetOf(const Screen& screen) {
   return NumberAt(screen, 58, 1);
 }
 
-// Bytes 0..n-1 with a pattern that has no repeat within a page.
+// Letters that do not repeat within a page.
 std::string Pattern(size_t n);
 
 }  // namespace vdx::testing
