@@ -187,8 +187,12 @@ bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
   JobProgress progress(37);
   JobClock clock;
   int64_t replaced = 0;
+  bool written = false;
   for (int64_t b = 0; b <= last_block; ++b) {
     progress.Show(e, b, last_block);
+    // The read would write out the block before, and its result is one a read may drop.
+    if (written && !FinishWrites(e)) return false;
+    written = false;
     const int64_t left = e.EditFileSize - b * kSearchBlockBytes;
     const int want = static_cast<int>(std::min<int64_t>(left, kSearchBlockBytes));
     const int got = want > 0 ? ReadSearchBlock(e, b, want) : 0;
@@ -199,7 +203,10 @@ bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
     ShowReplaced(e, replaced);
     if (clock_due) clock.Refresh(e);
     // A value replaced by itself changes no byte: nothing to write.
-    if (from != to && !WriteSearchBlock(e, b, got)) return false;
+    if (from != to) {
+      if (!WriteSearchBlock(e, b, got)) return false;
+      written = true;
+    }
   }
   return FinishWrites(e);
 }

@@ -8,7 +8,11 @@
 namespace vdx::testing {
 
 void SettledKeys::Add(const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) {
+  for (const std::string& key : keys) AddThen(key, nullptr);
+}
+
+void SettledKeys::AddThen(const std::string& key, std::function<void()> action) {
+  {
     const size_t i = shots_.size();
     shots_.emplace_back();
     struct Seen {
@@ -17,13 +21,14 @@ void SettledKeys::Add(const std::vector<std::string>& keys) {
     };
     auto seen = std::make_shared<Seen>();
     front_.TypeWhen(
-        [this, i, seen] {
+        [this, i, seen, action] {
           const Screen& now = con_.screen();
           const int64_t ms = front_.VirtualMs();
           if (seen->screen && seen->screen->cells == now.cells) {
             if (ms < seen->since_ms + 2) return false;
             shots_[i] = now;
             typed_ = i + 1;
+            if (action) action();
             return true;
           }
           seen->screen = now;

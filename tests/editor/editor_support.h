@@ -20,6 +20,8 @@ class SettledKeys {
  public:
   SettledKeys(HeadlessFrontEnd& front, const Console& con) : front_(front), con_(con) {}
   void Add(const std::vector<std::string>& keys);
+  // A settled key that runs `action` just before it is typed.
+  void AddThen(const std::string& key, std::function<void()> action);
   // A key typed as soon as `guard` holds, even inside a job that never pauses.
   void AddWhen(std::function<bool()> guard, const std::string& key);
   const Screen& before(size_t i) const { return shots_.at(i); }
@@ -39,6 +41,9 @@ class EditorRun {
  public:
   EditorRun(Harness& h, const std::string& bytes, const std::vector<std::string>& keys = {});
   void Add(const std::vector<std::string>& keys) { keys_.Add(keys); }
+  void AddThen(const std::string& key, std::function<void()> action) {
+    keys_.AddThen(key, std::move(action));
+  }
   void AddWhen(std::function<bool()> guard, const std::string& key) {
     keys_.AddWhen(std::move(guard), key);
   }
