@@ -1,5 +1,7 @@
 // Everything the byte editor draws: header, ruler, page, key lines, cursor cell, value panel.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "editor/editor_context.h"
 #include "shell/screen.h"
@@ -86,16 +88,20 @@ void DrawEditorScreen(EditorContext& e) {
 }
 
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes) {
+  // Built once: a search draws a page at every hit.
+  static const std::array<char, 256> kShown = [] {
+    std::array<char, 256> shown{};
+    for (int v = 0; v < 256; ++v) shown[v] = static_cast<char>(DisplayChar(static_cast<uint8_t>(v)));
+    return shown;
+  }();
   Console& con = e.s.con;
   SelectPageArea(e);
-  std::string row;
+  char row[kPageCols];
   for (int first = 0; first < kPageBytes; first += kPageCols) {
-    row.clear();
-    for (int i = first; i < first + kPageCols && i < kPageBytes; ++i) {
-      row += static_cast<char>(DisplayChar(bytes[i]));
-    }
+    const int n = std::min(kPageCols, kPageBytes - first);
+    for (int i = 0; i < n; ++i) row[i] = kShown[bytes[first + i]];
     con.GotoXY(1, first / kPageCols + 1);
-    con.Write(row);
+    con.WriteGlyphs(std::string_view(row, n));
   }
 }
 

@@ -96,9 +96,9 @@ uint8_t PageLoop(EditorContext& e) {
 
 }  // namespace
 
-void ShowPage(EditorContext& e) {
+void ShowPage(EditorContext& e, bool ask_size) {
   e.s.con.Window(1, 1, 80, 25);
-  ReadPage(e);
+  ReadPage(e, ask_size);
   DrawPage(e);
 }
 

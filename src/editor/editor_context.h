@@ -30,7 +30,9 @@ struct EditorContext {
 
 // --- reading and writing the file (page_io.cpp) ------------------------------------------------
 // Fills PageBuffer with blanks and reads the page on screen into it; failures show as blanks.
-void ReadPage(EditorContext& e);
+// With `ask_size` the host is asked for the file's size first, so that bytes another program
+// has cut off show as blanks; a search showing a hit it has just read need not ask.
+void ReadPage(EditorContext& e, bool ask_size = true);
 // Writes the part of EditCopy that lies inside the file back over the page it came from. False
 // when the write failed or came up short.
 bool WritePage(EditorContext& e);
@@ -62,7 +64,7 @@ void ShowFailure(EditorContext& e, const char* message);
 
 // --- the page view (edit_file.cpp) ---------------------------------------------------------------
 void EditorScreen(EditorContext& e);
-void ShowPage(EditorContext& e);
+void ShowPage(EditorContext& e, bool ask_size = true);
 
 // --- cursor and edit modes (cursor.cpp) ------------------------------------------------------
 void CursorMode(EditorContext& e);

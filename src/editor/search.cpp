@@ -251,6 +251,27 @@ void DrawSearchJob(EditorContext& e, const std::string& text) {
 
 enum class SearchEnd { kFileEnd, kStopped, kStoppedAtHit };
 
+// The page of a hit, read afresh from the file. A page this search has drawn already is drawn
+// again only when its bytes have changed: a text found many times on one page costs no redraw.
+class HitPages {
+ public:
+  void Show(EditorContext& e) {
+    if (e.CurrentPage != drawn_page_) {
+      ShowPage(e, false);
+    } else {
+      e.s.con.Window(1, 1, 80, 25);
+      ReadPage(e, false);
+      if (e.PageBuffer != drawn_) DrawPage(e);
+    }
+    drawn_page_ = e.CurrentPage;
+    drawn_ = e.PageBuffer;
+  }
+
+ private:
+  int64_t drawn_page_ = -1;
+  std::array<uint8_t, kPageBytes> drawn_{};
+};
+
 // ESC between blocks closed the file (CheckAbort closes both work files): it is opened again
 // for the editor to go on with.
 void ReopenAfterAbort(EditorContext& e) {
@@ -264,6 +285,7 @@ SearchEnd SearchAllBlocks(EditorContext& e, TextMatcher& matcher) {
   const int64_t whole_blocks = e.EditFileSize / kSearchBlockBytes;
   JobProgress progress(39);
   JobClock clock;
+  HitPages pages;
   for (int64_t b = 0; b * kSearchBlockBytes < e.EditFileSize; ++b) {
     if (e.s.con.KeyPressed()) {
       CheckAbort(e.s);
@@ -278,7 +300,7 @@ SearchEnd SearchAllBlocks(EditorContext& e, TextMatcher& matcher) {
       const int hit = matcher.Find(e.SearchBlock.data(), got, from);
       if (hit < 0) break;
       e.CurrentPage = (offset + hit) / kPageBytes;
-      ShowPage(e);
+      pages.Show(e);
       if (!AskAtHit(e)) return SearchEnd::kStoppedAtHit;
       from = hit + 1;
     }

@@ -1,6 +1,11 @@
 #include "editor/text_match.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "shell/input.h"
 
@@ -21,11 +26,15 @@ TextMatcher::TextMatcher(std::string_view text) {
     if (text_[i] == text_[k]) ++k;
     fallback_[i] = k;
   }
-  // Horspool's shifts over folded bytes, looked up by the raw byte.
-  std::array<int, 256> folded_shift;
-  folded_shift.fill(m);
-  for (int j = 0; j + 1 < m; ++j) folded_shift[static_cast<uint8_t>(text_[j])] = m - 1 - j;
-  for (int c = 0; c < 256; ++c) shift_[c] = folded_shift[fold_[c]];
+  auto raw_forms = [this](uint8_t folded, uint8_t* forms) {
+    int k = 0;
+    forms[0] = forms[1] = folded;
+    for (int c = 0; c < 256; ++c) {
+      if (fold_[c] == folded && k < 2) forms[k++] = static_cast<uint8_t>(c);
+    }
+  };
+  raw_forms(static_cast<uint8_t>(text_.front()), first_);
+  raw_forms(static_cast<uint8_t>(text_.back()), last_);
 }
 
 int TextMatcher::Step(int state, uint8_t folded) const {
@@ -45,20 +54,51 @@ int TextMatcher::Find(const uint8_t* block, int n, int from) {
     }
     ++i;
   }
-  // Nothing matched before byte i, so a hit must start at i or later: skip ahead by windows.
-  const uint8_t* t = reinterpret_cast<const uint8_t*>(text_.data());
-  int pos = i;
-  while (pos + m <= n) {
-    const uint8_t* w = block + pos;
-    int j = m - 1;
-    while (j >= 0 && fold_[w[j]] == t[j]) --j;
-    if (j < 0) return pos + m - 1;
-    pos += shift_[w[m - 1]];
-  }
+  // Nothing matched before byte i, so a hit must start at i or later.
+  const int hit_start = ScanFrom(block, n, i);
+  if (hit_start >= 0) return hit_start + m - 1;
   // No hit inside the block: what carries over is the longest start of the text that ends the
   // block, which lies within its last m - 1 bytes.
   for (int k = std::max(i, n - m + 1); k < n; ++k)
     match_count_ = Step(match_count_, fold_[block[k]]);
+  return -1;
+}
+
+bool TextMatcher::MatchesAt(const uint8_t* window) const {
+  const auto* t = reinterpret_cast<const uint8_t*>(text_.data());
+  const size_t m = text_.size();
+  for (size_t j = 0; j < m; ++j) {
+    if (fold_[window[j]] != t[j]) return false;
+  }
+  return true;
+}
+
+// The first start at or after `pos` of a whole hit inside the block, or -1. Where the machine
+// has SSE2 (every x86-64 does), windows are tested 16 at a time on their first and last bytes;
+// only a window whose two ends fit is compared in full.
+int TextMatcher::ScanFrom(const uint8_t* block, int n, int pos) const {
+  const int m = static_cast<int>(text_.size());
+#if defined(__SSE2__)
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_[0]));
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_[1]));
+  const __m128i l0 = _mm_set1_epi8(static_cast<char>(last_[0]));
+  const __m128i l1 = _mm_set1_epi8(static_cast<char>(last_[1]));
+  for (; pos + m - 1 + 16 <= n; pos += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + pos));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + pos + m - 1));
+    const __m128i ends = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(ends)); bits != 0;
+         bits &= bits - 1) {
+      const int k = __builtin_ctz(bits);
+      if (MatchesAt(block + pos + k)) return pos + k;
+    }
+  }
+#endif
+  for (; pos + m <= n; ++pos) {
+    const uint8_t c = block[pos];
+    if ((c == first_[0] || c == first_[1]) && MatchesAt(block + pos)) return pos;
+  }
   return -1;
 }
 

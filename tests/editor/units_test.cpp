@@ -84,10 +84,12 @@ TEST(TextMatcher, AgreesWithAPlainSearchOnRandomBytesAcrossBlocks) {
   const std::string alphabet = "aAbB\x84\x8E";
   for (int round = 0; round < 300; ++round) {
     std::string text, data;
-    const int m = 1 + static_cast<int>(next() % 5);
+    const int m = 1 + static_cast<int>(next() % 7);
     for (int i = 0; i < m; ++i) text += alphabet[next() % alphabet.size()];
-    for (int i = 0; i < 200; ++i) data += alphabet[next() % alphabet.size()];
-    const int block = 1 + static_cast<int>(next() % 17);
+    // Short blocks, and blocks long enough for the scan's 32-byte windows.
+    for (int i = 0; i < 3000; ++i) data += alphabet[next() % alphabet.size()];
+    const int block = round % 2 ? 1 + static_cast<int>(next() % 17)
+                                : 33 + static_cast<int>(next() % 2000);
     ASSERT_EQ(Hits(text, data, block), Naive(text, data)) << text << " / " << data;
   }
 }
