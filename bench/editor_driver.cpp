@@ -27,6 +27,17 @@ std::string Text(const vdx::Screen& screen, int col, int row, int len) {
   return text;
 }
 
+// The search waits at a hit (compared cell by cell: this runs at every hit).
+bool AtHit(const vdx::Screen& screen) {
+  static constexpr std::string_view kContinue = " [SPACE] ... Continue ";
+  for (size_t i = 0; i < kContinue.size(); ++i) {
+    if (screen.At(52 + static_cast<int>(i), 21).ch != static_cast<uint8_t>(kContinue[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Keys are typed only while the program waits (it has paused with nothing left to read), and
 // each step only once its screen is shown. With `answer_hits` every wait at a search hit gets a
 // SPACE, counted. Nothing sleeps: the clock stands still and the run goes at full speed.
@@ -50,7 +61,7 @@ class ScriptedFront : public vdx::FrontEnd {
     seen_empty_ = queue.empty();
     if (!paused_ || !queue.empty()) return;
     const vdx::Screen& screen = con_->screen();
-    if (answer_hits && Text(screen, 52, 21, 22) == " [SPACE] ... Continue ") {
+    if (answer_hits && AtHit(screen)) {
       queue.push_back(' ');
       ++hits;
     } else if (!steps_.empty() && steps_.front().ready(screen)) {
@@ -58,7 +69,8 @@ class ScriptedFront : public vdx::FrontEnd {
       queue.insert(queue.end(), steps_.front().keys.begin(), steps_.front().keys.end());
       steps_.pop_front();
     } else {
-      if (++idle_polls_ > 1000000) throw std::runtime_error("no key for this screen after " + std::to_string(shots.size()) +
+      if (++idle_polls_ > 1000000)
+        throw std::runtime_error("no key for this screen after " + std::to_string(shots.size()) +
                                  " steps: [" + Text(screen, 5, 22, 20) + "]");
       return;
     }

@@ -88,18 +88,17 @@ void DrawEditorScreen(EditorContext& e) {
 }
 
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes) {
-  // Built once: a search draws a page at every hit.
-  static const std::array<char, 256> kShown = [] {
-    std::array<char, 256> shown{};
-    for (int v = 0; v < 256; ++v) shown[v] = static_cast<char>(DisplayChar(static_cast<uint8_t>(v)));
-    return shown;
-  }();
   Console& con = e.s.con;
   SelectPageArea(e);
   char row[kPageCols];
   for (int first = 0; first < kPageBytes; first += kPageCols) {
     const int n = std::min(kPageCols, kPageBytes - first);
-    for (int i = 0; i < n; ++i) row[i] = kShown[bytes[first + i]];
+    // The display rule written out, so that the compiler can do a row at a time: a search
+    // draws a page at every hit.
+    for (int i = 0; i < n; ++i) {
+      const uint8_t b = bytes[first + i];
+      row[i] = static_cast<char>(b <= 30 || b == 255 ? '.' : b);
+    }
     con.GotoXY(1, first / kPageCols + 1);
     con.WriteGlyphs(std::string_view(row, n));
   }

@@ -26,8 +26,9 @@ bool WriteAt(EditorContext& e, int64_t offset, const uint8_t* bytes, int64_t cou
 
 void ReadPage(EditorContext& e, bool ask_size) {
   e.PageBuffer.fill(' ');
-  const int64_t want = ask_size ? BytesInsideFile(e, e.PageOffset(), kPageBytes)
-                                : std::clamp<int64_t>(e.EditFileSize - e.PageOffset(), 0, kPageBytes);
+  const int64_t want = ask_size
+                           ? BytesInsideFile(e, e.PageOffset(), kPageBytes)
+                           : std::clamp<int64_t>(e.EditFileSize - e.PageOffset(), 0, kPageBytes);
   if (want > 0) {
     e.s.SourceFile.Seek(e.PageOffset());
     e.s.SourceFile.BlockRead(e.PageBuffer.data(), want);

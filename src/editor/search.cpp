@@ -22,6 +22,13 @@ void SelectJobArea(EditorContext& e) {
   e.s.con.Window(4, 19, 80, 25);
 }
 
+// Before a pass over the whole file: bytes that another program has cut off since the last
+// look must not be served from what was read ahead of them.
+void AskFileSize(EditorContext& e) {
+  e.s.SourceFile.HostSizeBytes();
+  e.s.dos.IOResult();
+}
+
 // The clock of a block loop. The loops keep their refresh points, but the clock is drawn only
 // when some milliseconds have passed since it last was: sooner it would show the same second,
 // and drawing it at every point would cost more than the search itself.
@@ -184,6 +191,7 @@ void ShowReplaced(EditorContext& e, int64_t replaced) {
 // False when a write failed; the job stops there.
 bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
   const int64_t last_block = e.EditFileSize / kSearchBlockBytes;
+  AskFileSize(e);
   JobProgress progress(37);
   JobClock clock;
   int64_t replaced = 0;
@@ -211,29 +219,46 @@ bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
   return FinishWrites(e);
 }
 
-// At a hit: waits for SPACE (true, go on) or ESC (false).
-bool AskAtHit(EditorContext& e) {
-  Console& con = e.s.con;
-  SelectJobArea(e);
-  con.GotoXY(49, 3);
-  con.Write(" [SPACE] ... Continue    ");
-  con.GotoXY(49, 4);
-  con.Write(" [ESC] ..... Stop        ");
-  FlushKeys(e.s);
-  for (;;) {
-    ShowClock(e.s);
+// The two lines at a hit, and the line that stands between hits. After SPACE the line between
+// hits is written when the block is done, before the screen can be shown again: a hit found
+// before then finds its own lines still standing, so dense hits cost no rewriting.
+class HitPrompt {
+ public:
+  // Waits for SPACE (true, go on) or ESC (false).
+  bool Ask(EditorContext& e) {
+    Console& con = e.s.con;
     SelectJobArea(e);
-    if (!con.KeyPressed()) continue;
-    const uint8_t c = con.ReadKey();
-    if (c == kEsc) return false;
-    if (c == kSpace) break;
+    if (!at_hit_) {
+      con.GotoXY(49, 3);
+      con.Write(" [SPACE] ... Continue    ");
+      con.GotoXY(49, 4);
+      con.Write(" [ESC] ..... Stop        ");
+      at_hit_ = true;
+    }
+    FlushKeys(e.s);
+    for (;;) {
+      ShowClock(e.s);
+      SelectJobArea(e);
+      if (!con.KeyPressed()) continue;
+      const uint8_t c = con.ReadKey();
+      if (c == kEsc) return false;
+      if (c == kSpace) return true;
+    }
   }
-  con.GotoXY(49, 3);
-  con.WriteLn("[ESC] .... Stop Process");
-  con.GotoXY(49, 4);
-  con.ClrEol();
-  return true;
-}
+  void Settle(EditorContext& e) {
+    if (!at_hit_) return;
+    Console& con = e.s.con;
+    SelectJobArea(e);
+    con.GotoXY(49, 3);
+    con.WriteLn("[ESC] .... Stop Process");
+    con.GotoXY(49, 4);
+    con.ClrEol();
+    at_hit_ = false;
+  }
+
+ private:
+  bool at_hit_ = false;  // the lines of a hit stand in the job area
+};
 
 // The progress screen of Search String.
 void DrawSearchJob(EditorContext& e, const std::string& text) {
@@ -261,7 +286,8 @@ class HitPages {
     } else {
       e.s.con.Window(1, 1, 80, 25);
       ReadPage(e, false);
-      if (e.PageBuffer != drawn_) DrawPage(e);
+      if (e.PageBuffer == drawn_) return;
+      DrawPage(e);
     }
     drawn_page_ = e.CurrentPage;
     drawn_ = e.PageBuffer;
@@ -282,10 +308,12 @@ void ReopenAfterAbort(EditorContext& e) {
 
 SearchEnd SearchAllBlocks(EditorContext& e, TextMatcher& matcher) {
   const bool with_progress = e.EditFileSize >= kSearchBlockBytes;
+  AskFileSize(e);
   const int64_t whole_blocks = e.EditFileSize / kSearchBlockBytes;
   JobProgress progress(39);
   JobClock clock;
   HitPages pages;
+  HitPrompt prompt;
   for (int64_t b = 0; b * kSearchBlockBytes < e.EditFileSize; ++b) {
     if (e.s.con.KeyPressed()) {
       CheckAbort(e.s);
@@ -301,9 +329,10 @@ SearchEnd SearchAllBlocks(EditorContext& e, TextMatcher& matcher) {
       if (hit < 0) break;
       e.CurrentPage = (offset + hit) / kPageBytes;
       pages.Show(e);
-      if (!AskAtHit(e)) return SearchEnd::kStoppedAtHit;
+      if (!prompt.Ask(e)) return SearchEnd::kStoppedAtHit;
       from = hit + 1;
     }
+    prompt.Settle(e);
     if (got >= kClockEveryBytes) clock.Refresh(e);
   }
   return SearchEnd::kFileEnd;

@@ -28,8 +28,8 @@ class TextMatcher {
   bool MatchesAt(const uint8_t* window) const;
   int ScanFrom(const uint8_t* block, int n, int pos) const;
   std::array<uint8_t, 256> fold_{};
-  std::string text_;              // folded
-  std::vector<int> fallback_;     // longest proper border of each prefix of the text
+  std::string text_;           // folded
+  std::vector<int> fallback_;  // longest proper border of each prefix of the text
   // The raw bytes that fold to the text's first and last characters (the same twice when only
   // one does): the scan tests these two ends of a window before it looks at the rest.
   uint8_t first_[2] = {}, last_[2] = {};

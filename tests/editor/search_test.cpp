@@ -217,13 +217,18 @@ TEST(SearchString, EscAtAHitStaysOnItsPage) {
 
 TEST(SearchString, EscBetweenBlocksStopsAndTheFileStaysOpenForEditing) {
   Harness h;
-  const std::string bytes = Dots(5 * 10240);
-  EditorRun run(h, bytes, {"<F4>", "absent<Enter>"});
-  // ESC once the first block is through (its remaining number is shown).
-  run.AddWhen([&h] { return h.Text(42, 23, 3) == "80 "; }, "<Esc>");
+  const std::string bytes = With(Dots(5 * 10240), 3000, "HIT");
+  EditorRun run(h, bytes, {"<F4>", "hit<Enter>", "<Space>"});
+  // ESC once the search goes on after the hit in the first block.
+  run.AddWhen([&h] { return h.Text(42, 23, 3) == "80 " && h.Text(52, 21, 5) == "[ESC]"; }, "<Esc>");
   run.Add({"<F5>", "<F1>", "Z", "<Esc>", "Y", "<Esc>", "<Esc>"});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(OffsetOf(run.before(3)), "0");
+  EXPECT_EQ(OffsetOf(run.before(2)), "2560");  // the hit
+  // Between blocks after SPACE: the lines of the hit are gone, the page of the hit stays.
+  EXPECT_EQ(TextOf(run.before(3), 52, 21, 25), "[ESC] .... Stop Process  ");
+  EXPECT_EQ(TextOf(run.before(3), 52, 22, 25), std::string(25, ' '));
+  EXPECT_EQ(OffsetOf(run.before(3)), "2560");
+  EXPECT_EQ(OffsetOf(run.before(4)), "0");  // ESC: the page from before the search
   EXPECT_EQ(run.File(), "Z" + bytes.substr(1));
 }
 

@@ -88,8 +88,8 @@ TEST(TextMatcher, AgreesWithAPlainSearchOnRandomBytesAcrossBlocks) {
     for (int i = 0; i < m; ++i) text += alphabet[next() % alphabet.size()];
     // Short blocks, and blocks long enough for the scan's 32-byte windows.
     for (int i = 0; i < 3000; ++i) data += alphabet[next() % alphabet.size()];
-    const int block = round % 2 ? 1 + static_cast<int>(next() % 17)
-                                : 33 + static_cast<int>(next() % 2000);
+    const int block =
+        round % 2 ? 1 + static_cast<int>(next() % 17) : 33 + static_cast<int>(next() % 2000);
     ASSERT_EQ(Hits(text, data, block), Naive(text, data)) << text << " / " << data;
   }
 }
