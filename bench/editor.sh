@@ -129,7 +129,7 @@ done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 line() {  # label name peer-name goal
-  printf '%-40s %7ss  swing %4s' "$1" "$(best "$2")" "$(swing "$2")"
+  printf '%-52s %7ss  swing %4s' "$1" "$(best "$2")" "$(swing "$2")"
   [ -n "$3" ] && printf '   %sx %s (goal %s)' "$(ratio "$(best "$2")" "$(best "$3")")" "$3" "$4"
   printf '\n'
 }

@@ -96,9 +96,9 @@ uint8_t PageLoop(EditorContext& e) {
 
 }  // namespace
 
-void ShowPage(EditorContext& e, bool ask_size) {
+void ShowPage(EditorContext& e) {
   e.s.con.Window(1, 1, 80, 25);
-  ReadPage(e, ask_size);
+  ReadPage(e);
   DrawPage(e);
 }
 

@@ -29,10 +29,9 @@ struct EditorContext {
 };
 
 // --- reading and writing the file (page_io.cpp) ------------------------------------------------
-// Fills PageBuffer with blanks and reads the page on screen into it; failures show as blanks.
-// With `ask_size` the host is asked for the file's size first, so that bytes another program
-// has cut off show as blanks; a search showing a hit it has just read need not ask.
-void ReadPage(EditorContext& e, bool ask_size = true);
+// Fills PageBuffer with blanks and reads the page on screen into it; failures, and bytes that
+// another program has cut off, show as blanks.
+void ReadPage(EditorContext& e);
 // Writes the part of EditCopy that lies inside the file back over the page it came from. False
 // when the write failed or came up short.
 bool WritePage(EditorContext& e);
@@ -49,7 +48,7 @@ bool FinishWrites(EditorContext& e);
 uint8_t DisplayChar(uint8_t value);
 // Clears the screen and draws the header and the ruler; leaves the text white.
 void DrawEditorScreen(EditorContext& e);
-// The offset field and the 512 bytes of PageBuffer.
+// The offset field and the 512 bytes of PageBuffer, with the whole screen active again.
 void DrawPage(EditorContext& e);
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes);
 void DrawPageKeyLines(EditorContext& e);
@@ -64,7 +63,7 @@ void ShowFailure(EditorContext& e, const char* message);
 
 // --- the page view (edit_file.cpp) ---------------------------------------------------------------
 void EditorScreen(EditorContext& e);
-void ShowPage(EditorContext& e, bool ask_size = true);
+void ShowPage(EditorContext& e);
 
 // --- cursor and edit modes (cursor.cpp) ------------------------------------------------------
 void CursorMode(EditorContext& e);

@@ -24,11 +24,9 @@ bool WriteAt(EditorContext& e, int64_t offset, const uint8_t* bytes, int64_t cou
 
 }  // namespace
 
-void ReadPage(EditorContext& e, bool ask_size) {
+void ReadPage(EditorContext& e) {
   e.PageBuffer.fill(' ');
-  const int64_t want = ask_size
-                           ? BytesInsideFile(e, e.PageOffset(), kPageBytes)
-                           : std::clamp<int64_t>(e.EditFileSize - e.PageOffset(), 0, kPageBytes);
+  const int64_t want = BytesInsideFile(e, e.PageOffset(), kPageBytes);
   if (want > 0) {
     e.s.SourceFile.Seek(e.PageOffset());
     e.s.SourceFile.BlockRead(e.PageBuffer.data(), want);

@@ -1,4 +1,5 @@
 // Goto Byte, Search & Change ASCII and Search String: the page view's F2, F3 and F4.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -276,26 +277,25 @@ void DrawSearchJob(EditorContext& e, const std::string& text) {
 
 enum class SearchEnd { kFileEnd, kStopped, kStoppedAtHit };
 
-// The page of a hit, read afresh from the file. A page this search has drawn already is drawn
-// again only when its bytes have changed: a text found many times on one page costs no redraw.
+// The page of a hit, drawn with its offset as ShowPage draws it. Its bytes come from the block
+// the search has just read from the file (a page never spans two blocks), and a page drawn from
+// the same block is not drawn again: a text found many times on one page costs no redraw.
 class HitPages {
  public:
-  void Show(EditorContext& e) {
-    if (e.CurrentPage != drawn_page_) {
-      ShowPage(e, false);
-    } else {
-      e.s.con.Window(1, 1, 80, 25);
-      ReadPage(e, false);
-      if (e.PageBuffer == drawn_) return;
-      DrawPage(e);
-    }
+  void Show(EditorContext& e, int64_t block, int got) {
+    if (e.CurrentPage == drawn_page_ && block == drawn_block_) return;
+    const int64_t start = e.PageOffset() - block * kSearchBlockBytes;
+    const int64_t n = std::clamp<int64_t>(got - start, 0, kPageBytes);
+    e.PageBuffer.fill(' ');
+    std::memcpy(e.PageBuffer.data(), e.SearchBlock.data() + start, static_cast<size_t>(n));
+    DrawPage(e);
     drawn_page_ = e.CurrentPage;
-    drawn_ = e.PageBuffer;
+    drawn_block_ = block;
   }
 
  private:
   int64_t drawn_page_ = -1;
-  std::array<uint8_t, kPageBytes> drawn_{};
+  int64_t drawn_block_ = -1;
 };
 
 // ESC between blocks closed the file (CheckAbort closes both work files): it is opened again
@@ -328,7 +328,7 @@ SearchEnd SearchAllBlocks(EditorContext& e, TextMatcher& matcher) {
       const int hit = matcher.Find(e.SearchBlock.data(), got, from);
       if (hit < 0) break;
       e.CurrentPage = (offset + hit) / kPageBytes;
-      pages.Show(e);
+      pages.Show(e, b, got);
       if (!prompt.Ask(e)) return SearchEnd::kStoppedAtHit;
       from = hit + 1;
     }

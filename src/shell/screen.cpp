@@ -23,14 +23,20 @@ void WriteClock(Session& s, int* x, int* y) {
   *x = con.WhereX();
   *y = con.WhereY();
   con.Window(1, 1, 80, 25);
-  TimeOfDay t = con.Now();
-  std::string mm = std::to_string(t.minute);
-  std::string ss = std::to_string(t.second);
-  if (mm.size() == 1) mm = "0" + mm;
-  if (ss.size() == 1) ss = "0" + ss;
+  const TimeOfDay t = con.Now();
+  // The hour right-aligned in two places, minutes and seconds with a leading zero. Built in
+  // place: waits and searches draw the clock very often.
+  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+  const char text[] = {t.hour >= 10 ? digit(t.hour / 10) : ' ',
+                       digit(t.hour),
+                       ':',
+                       digit(t.minute / 10),
+                       digit(t.minute),
+                       ':',
+                       digit(t.second / 10),
+                       digit(t.second)};
   con.GotoXY(69, 2);
-  con.WriteNum(t.hour, 2);
-  con.Write(":" + mm + ":" + ss);
+  con.Write(std::string_view(text, sizeof text));
 }
 
 }  // namespace
