@@ -48,7 +48,7 @@ bool FinishWrites(EditorContext& e);
 uint8_t DisplayChar(uint8_t value);
 // Clears the screen and draws the header and the ruler; leaves the text white.
 void DrawEditorScreen(EditorContext& e);
-// The offset field and the 512 bytes of PageBuffer, with the whole screen active again.
+// The offset field and the 512 bytes of PageBuffer; leaves the page area active.
 void DrawPage(EditorContext& e);
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes);
 void DrawPageKeyLines(EditorContext& e);
