@@ -24,17 +24,16 @@ void WriteClock(Session& s, int* x, int* y) {
   *y = con.WhereY();
   con.Window(1, 1, 80, 25);
   const TimeOfDay t = con.Now();
-  // The hour right-aligned in two places, minutes and seconds with a leading zero. Built in
-  // place: waits and searches draw the clock very often.
-  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
-  const char text[] = {t.hour >= 10 ? digit(t.hour / 10) : ' ',
-                       digit(t.hour),
-                       ':',
-                       digit(t.minute / 10),
-                       digit(t.minute),
-                       ':',
-                       digit(t.second / 10),
-                       digit(t.second)};
+  // "hh:mm:ss" built in place (waits and searches draw the clock very often); the hour is
+  // right-aligned, minutes and seconds have a leading zero.
+  const int parts[] = {t.hour, t.minute, t.second};
+  char text[8];
+  for (int i = 0; i < 3; ++i) {
+    text[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+    text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+    if (i < 2) text[i * 3 + 2] = ':';
+  }
+  if (text[0] == '0') text[0] = ' ';
   con.GotoXY(69, 2);
   con.Write(std::string_view(text, sizeof text));
 }
