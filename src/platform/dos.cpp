@@ -1070,6 +1070,7 @@ bool File::FlushWrites() {
   int64_t put = PwriteAll(fd_, slot.data, len, slot.offset.load(), &err);
   slot.len.store(0);
   if (put == len) return true;
+  read_len_ = 0;  // it may hold bytes that never reached the disk
   // Bytes already counted as written did not reach the disk: the file ends where they stopped.
   int64_t end = slot.offset.load() + put;
   if (end < size_bytes_) {
@@ -1249,10 +1250,21 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
   }
   if (want == 0) return 0;
-  read_len_ = 0;  // what was read ahead may be changed by this write
   bool failed = false;
   int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
-  if (failed) return 0;
+  if (failed) {
+    read_len_ = 0;
+    return 0;
+  }
+  // Bytes read ahead that this write covers take the new values, so a loop that reads and
+  // writes back block by block keeps its read ahead.
+  const int64_t from = std::max(pos_bytes_, read_off_);
+  const int64_t to = std::min(pos_bytes_ + put, read_off_ + read_len_);
+  if (read_len_ > 0 && from < to) {
+    std::memcpy(read_ahead_.get() + (from - read_off_),
+                static_cast<const char*>(buf) + (from - pos_bytes_),
+                static_cast<size_t>(to - from));
+  }
   pos_bytes_ += put;
   if (pos_bytes_ > size_bytes_) {
     dos_->NoteGrowth(drive_, pos_bytes_ - size_bytes_);
@@ -1293,6 +1305,26 @@ int64_t File::FileSizeBytes() {
   if (fd_ < 0) {
     dos_->SetIoError(kIoFileNotOpen);
     return 0;
+  }
+  return size_bytes_;
+}
+
+int64_t File::HostSizeBytes() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  if (!FlushWrites()) return size_bytes_;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    dos_->SetIoError(DosCode(errno, Op::kRead));
+    return size_bytes_;
+  }
+  const int64_t now = static_cast<int64_t>(st.st_size);
+  if (now != size_bytes_) {
+    dos_->NoteGrowth(drive_, now - size_bytes_);
+    size_bytes_ = now;
+    read_len_ = 0;
   }
   return size_bytes_;
 }

@@ -211,6 +211,9 @@ class File {
   int64_t FilePos();   // in records, rounded down
   int64_t FileSize();  // in records, rounded down
   int64_t FileSizeBytes();
+  // The size as the host has it now, for a file kept open while other programs may change it;
+  // what was read ahead is dropped when the size has changed.
+  int64_t HostSizeBytes();
   bool Eof();                              // byte position has reached the byte size
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else
@@ -229,8 +232,8 @@ class File {
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
   // program waits for a key. A failure found then is reported as a write error.
   int64_t WriteNow(const char* data, int64_t want, bool* failed);
-  // Small reads likewise: one read ahead serves the records after it. Any write or truncate
-  // through this variable drops it.
+  // Small reads likewise: one read ahead serves the records after it. A write through this
+  // variable updates the bytes it covers; a truncate drops it.
   static constexpr int64_t kReadAheadBytes = 128 * 1024;
   int64_t ReadNow(char* buf, int64_t want, int* err);
   std::unique_ptr<char[]> read_ahead_;

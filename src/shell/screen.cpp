@@ -23,14 +23,19 @@ void WriteClock(Session& s, int* x, int* y) {
   *x = con.WhereX();
   *y = con.WhereY();
   con.Window(1, 1, 80, 25);
-  TimeOfDay t = con.Now();
-  std::string mm = std::to_string(t.minute);
-  std::string ss = std::to_string(t.second);
-  if (mm.size() == 1) mm = "0" + mm;
-  if (ss.size() == 1) ss = "0" + ss;
+  const TimeOfDay t = con.Now();
+  // "hh:mm:ss" built in place (waits and searches draw the clock very often); the hour is
+  // right-aligned, minutes and seconds have a leading zero.
+  const int parts[] = {t.hour, t.minute, t.second};
+  char text[8];
+  for (int i = 0; i < 3; ++i) {
+    text[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+    text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+    if (i < 2) text[i * 3 + 2] = ':';
+  }
+  if (text[0] == '0') text[0] = ' ';
   con.GotoXY(69, 2);
-  con.WriteNum(t.hour, 2);
-  con.Write(":" + mm + ":" + ss);
+  con.Write(std::string_view(text, sizeof text));
 }
 
 // Block loops draw their bars after every record, mostly at an unchanged length. When the row

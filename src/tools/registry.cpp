@@ -1,5 +1,6 @@
 #include "tools/registry.h"
 
+#include "editor/editor.h"
 #include "prompt/command_prompt.h"
 #include "reference/ascii_map.h"
 #include "reference/info.h"
@@ -18,6 +19,7 @@ ToolTable AllTools() {
   t.JoinFiles = JoinFiles;
   t.EncryptFile = EncryptFile;
   t.DecryptFile = DecryptFile;
+  t.EditFile = EditFile;
   t.CompareFiles = CompareFiles;
   t.AsciiMap = AsciiMap;
   t.KeyboardCodes = KeyboardCodes;
