@@ -1,5 +1,6 @@
 #include "shell/screen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vdx {
@@ -17,20 +18,41 @@ std::string FrameLine(int left, int fill, int right) {
   return line;
 }
 
+// The frame still shows `clock` in the current colour.
+bool ClockShown(Session& s, const Session::ShownClock& clock) {
+  const Screen& screen = s.con.screen();
+  for (int i = 0; i < 8; ++i) {
+    const Cell& cell = screen.At(69 + i, 2);
+    if (cell.ch != static_cast<uint8_t>(clock.text[i]) || cell.attr != s.con.TextAttr()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes the clock; returns with the whole screen active and the cursor still at the clock.
-void WriteClock(Session& s, int* x, int* y) {
+// Returns the milliseconds until the clock's next second.
+int WriteClock(Session& s, int* x, int* y) {
   Console& con = s.con;
   *x = con.WhereX();
   *y = con.WhereY();
   con.Window(1, 1, 80, 25);
   TimeOfDay t = con.Now();
-  std::string mm = std::to_string(t.minute);
-  std::string ss = std::to_string(t.second);
-  if (mm.size() == 1) mm = "0" + mm;
-  if (ss.size() == 1) ss = "0" + ss;
-  con.GotoXY(69, 2);
-  con.WriteNum(t.hour, 2);
-  con.Write(":" + mm + ":" + ss);
+  int second_of_day = (t.hour * 60 + t.minute) * 60 + t.second;
+  Session::ShownClock& shown = s.clock_shown;
+  if (second_of_day != shown.second_of_day || !ClockShown(s, shown)) {
+    std::string mm = std::to_string(t.minute);
+    std::string ss = std::to_string(t.second);
+    if (mm.size() == 1) mm = "0" + mm;
+    if (ss.size() == 1) ss = "0" + ss;
+    con.GotoXY(69, 2);
+    con.WriteNum(t.hour, 2);
+    con.Write(":" + mm + ":" + ss);
+    std::string text = (t.hour < 10 ? " " : "") + std::to_string(t.hour) + ":" + mm + ":" + ss;
+    shown.second_of_day = second_of_day;
+    text.copy(shown.text, sizeof shown.text);
+  }
+  return 1000 - t.milliseconds;
 }
 
 }  // namespace
@@ -79,9 +101,13 @@ void DrawScreen(Session& s, std::string_view title) {
 
 // The remembered window-relative position is restored on the whole screen: callers rely on it.
 void ShowClock(Session& s) {
+  ShowClock(s, kNoPauseLimit);
+}
+
+void ShowClock(Session& s, int max_pause_ms) {
   int x, y;
-  WriteClock(s, &x, &y);
-  s.con.Delay(1);
+  int next_second_ms = WriteClock(s, &x, &y);
+  s.con.PauseForKey(std::min(next_second_ms, max_pause_ms));
   s.con.GotoXY(x, y);
 }
 
