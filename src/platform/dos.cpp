@@ -337,6 +337,18 @@ struct Opened {
   int64_t size_bytes = 0;
 };
 
+// A name that ends in a separator, or in "." or ".." as its last component ("TRAIL.TXT\",
+// "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
+// file before the separator, and a tool deriving an output name from it would make an odd one.
+bool NamesDirectory(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (name.empty()) return true;  // "X:" is that drive's current directory
+  if (IsSeparator(name.back())) return true;
+  size_t last = name.find_last_of("\\/");
+  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
+  return comp == "." || comp == "..";
+}
+
 // The one place where file variables open host files.
 Opened OpenFile(Dos& dos, std::string_view name, How how) {
   Opened r;
@@ -355,6 +367,10 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     return r;
   }
   std::string host = dos.HostPath(*canon);
+  if (NamesDirectory(name)) {
+    r.code = IsDirHost(host) ? kIoAccessDenied : kIoPathNotFound;
+    return r;
+  }
   bool writes = how != kExistingRead;
   bool creates = how == kCreate || how == kAppendOrCreate;
   struct stat st;
