@@ -217,7 +217,12 @@ bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
 // The output, created with part 1; an existing file is overwritten.
 bool CreateOutput(Session& s, JoinJob& job) {
   if (!CheckOutputSparesParts(s, job)) return false;
-  s.TargetFile.Assign(job.OutputName);
+  // Its extension came from part 1: a link of that name is not written through.
+  if (s.dos.IsLink(job.OutputName)) {
+    FailJob(s, 1, 0, job.OutputName + " is a link: not written through it ....");
+    return false;
+  }
+  s.TargetFile.AssignFromFile(job.OutputName);
   s.TargetFile.Rewrite(kRecordBytes);
   if (s.dos.IOResult() != 0) {
     FailJob(s, 1, 0, "Could not create " + job.OutputName + " ....");
@@ -266,7 +271,7 @@ bool CutTrailer(Session& s, const JoinJob& job) {
   s.TargetFile.Seek(s.TargetFile.FileSize() - 1);
   s.TargetFile.Truncate();
   if (s.dos.IOResult() != 0) {
-    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    ReportWriteFailure(s, 0, 1, job.OutputName);
     return false;
   }
   return true;
@@ -302,7 +307,7 @@ void CutFiller(Session& s, const JoinJob& job) {
   s.TargetFile.Reset(1);
   int64_t size = s.TargetFile.FileSize();
   if (s.dos.IOResult() != 0) {
-    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    ReportWriteFailure(s, 0, 1, job.OutputName);
     return;
   }
   if (job.TailSlack > size) {
@@ -312,7 +317,7 @@ void CutFiller(Session& s, const JoinJob& job) {
   s.TargetFile.Seek(size - job.TailSlack);
   s.TargetFile.Truncate();
   s.TargetFile.Close();
-  if (s.dos.IOResult() != 0) FailJob(s, 0, 0, "Could not write " + job.OutputName + " ....");
+  if (s.dos.IOResult() != 0) ReportWriteFailure(s, 0, 0, job.OutputName);
 }
 
 }  // namespace
