@@ -675,6 +675,26 @@ TEST_F(DosTest, NamesEndingInASeparatorOrDotAreNoFiles) {
   EXPECT_EQ(c_.List("SUB"), std::vector<std::string>{"IN.TXT"});
 }
 
+// A host name in overlong UTF-8 (C0 AE C0 AE would read as "..") is listed with invalid
+// characters, which no DOS name can hold: a name taken from the listing reaches no file.
+TEST_F(DosTest, OverlongUtf8HostNamesAreListedAsInvalidCharacters) {
+  c_.MkDir("SUB");
+  c_.Write("SUB/\xc0\xae\xc0\xae", "odd");
+  c_.Write("SUB/X\xc0\xafY", "odd");
+  auto entries = dos_.ListDir("SUB");
+  ASSERT_TRUE(entries);
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"??", "X?Y"}));
+  for (const auto& name : names) {
+    File f(dos_);
+    f.Assign("SUB\\" + name);
+    f.Reset(1);
+    EXPECT_EQ(dos_.IOResult(), kIoPathNotFound) << name;
+    EXPECT_FALSE(f.IsOpen()) << name;
+  }
+}
+
 TEST_F(DosTest, EraseAndRenameByName) {
   c_.Write("data.bin", "1");
   c_.Write("OTHER", "2");
