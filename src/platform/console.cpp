@@ -143,6 +143,15 @@ void Console::Delay(int ms) {
   front_.Sleep(ms);
 }
 
+void Console::PauseForKey(int max_ms) {
+  if (keys_.empty()) front_.PollKeys(keys_);
+  if (!keys_.empty()) {
+    Flush(false);
+    return;
+  }
+  Delay(max_ms);
+}
+
 void Console::SetCursorShape(uint8_t start_line, uint8_t /*end_line*/) {
   cursor_visible_ = (start_line & 0x20) == 0;
   Flush(false);

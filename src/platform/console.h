@@ -48,7 +48,11 @@ class Console {
   void PushKey(uint8_t code) { keys_.push_back(code); }
 
   void Delay(int ms);
+  // The pause of a key wait: sleeps until a key is waiting or `max_ms` have passed, and returns at
+  // once when one is waiting already, so an idle program sleeps instead of spinning.
+  void PauseForKey(int max_ms);
   TimeOfDay Now() { return front_.Now(); }
+  int64_t ElapsedMs() { return front_.ElapsedMs(); }
 
   // Ctrl+Break check; the terminal has no such key, so the flag only records the choice.
   void SetCtrlBreakCheck(bool on) { ctrl_break_check_ = on; }

@@ -340,8 +340,21 @@ struct Opened {
   int64_t size_bytes = 0;
 };
 
-// The one place where file variables open host files.
-Opened OpenFile(Dos& dos, std::string_view name, How how) {
+// A name that ends in a separator, or in "." or ".." as its last component ("TRAIL.TXT\",
+// "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
+// file before the separator, and a tool deriving an output name from it would make an odd one.
+bool NamesDirectory(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (name.empty()) return true;  // "X:" is that drive's current directory
+  if (IsSeparator(name.back())) return true;
+  size_t last = name.find_last_of("\\/");
+  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
+  return comp == "." || comp == "..";
+}
+
+// The one place where file variables open host files. With `refuse_link` a symbolic link as the
+// last component is refused (5), never followed: for names that came from a file.
+Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   Opened r;
   if (name.empty()) {
     r.code = kIoFileNotFound;
@@ -358,9 +371,17 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     return r;
   }
   std::string host = dos.HostPath(*canon);
+  if (NamesDirectory(name)) {
+    r.code = IsDirHost(host) ? kIoAccessDenied : kIoPathNotFound;
+    return r;
+  }
   bool writes = how != kExistingRead;
   bool creates = how == kCreate || how == kAppendOrCreate;
   struct stat st;
+  if (refuse_link && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    r.code = kIoAccessDenied;
+    return r;
+  }
   bool exists = stat(host.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) {
     r.code = DosCode(errno, Op::kOpen);
@@ -376,7 +397,8 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     r.code = MissingCode(host);
     return r;
   }
-  int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO swapped in; no effect on files
+  int flags = O_CLOEXEC | O_NONBLOCK;    // no hang on a FIFO swapped in; no effect on files
+  if (refuse_link) flags |= O_NOFOLLOW;  // nor a link swapped in since
   switch (how) {
     case kExistingRead:
       flags |= O_RDONLY;
@@ -431,13 +453,16 @@ int64_t PreadAll(int fd, char* buf, int64_t want, int64_t offset, int* err) {
   return got;
 }
 
+HostPwrite g_host_pwrite = nullptr;  // nullptr: pwrite itself
+
 int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err) {
   int64_t put = 0;
   *err = 0;
   while (put < want) {
     size_t chunk = static_cast<size_t>(std::min<int64_t>(want - put, 1 << 30));
-    ssize_t n =
-        offset < 0 ? write(fd, buf + put, chunk) : pwrite(fd, buf + put, chunk, offset + put);
+    ssize_t n = offset < 0                 ? write(fd, buf + put, chunk)
+                : g_host_pwrite != nullptr ? g_host_pwrite(fd, buf + put, chunk, offset + put)
+                                           : pwrite(fd, buf + put, chunk, offset + put);
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = errno;
@@ -935,6 +960,12 @@ bool Dos::Exists(std::string_view dos_name) const {
   return host && stat(host->c_str(), &st) == 0;
 }
 
+bool Dos::IsLink(std::string_view dos_name) const {
+  auto host = ResolveHost(dos_name);
+  struct stat st;
+  return host && lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool Dos::IsDirectory(std::string_view dos_name) const {
   auto host = ResolveHost(dos_name);
   return host && IsDirHost(*host);
@@ -1035,6 +1066,10 @@ int TakeGatherSlot(File* owner, int fd) {
 
 }  // namespace
 
+void SetHostWriteForTesting(HostPwrite write_fn) {
+  g_host_pwrite = write_fn;
+}
+
 void FlushFileBuffersFromSignal() {
   GatherSlot* slots = GatherSlots();
   for (int i = 0; i < kGatherSlots; ++i) {
@@ -1077,6 +1112,7 @@ bool File::FlushWrites() {
     dos_->NoteGrowth(drive_, end - size_bytes_);
     size_bytes_ = end;
   }
+  if (err == ENOSPC || err == EDQUOT) dos_->NoteDiskFull();
   dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
                                                          : kIoWriteError);
   return false;
@@ -1115,6 +1151,7 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   int err = 0;
   int64_t put = PwriteAll(fd_, data, want, pos_bytes_, &err);
   // A full host disk is a short count, as on a full DOS disk; other failures are errors.
+  if (err == ENOSPC || err == EDQUOT) dos_->NoteDiskFull();
   if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
   return put;
 }
@@ -1137,6 +1174,12 @@ void File::Assign(std::string_view dos_name) {
   CloseQuietly();
   name_ = std::string(dos_name);
   assigned_ = true;
+  refuse_link_ = false;
+}
+
+void File::AssignFromFile(std::string_view dos_name) {
+  Assign(dos_name);
+  refuse_link_ = true;
 }
 
 void File::Open(uint32_t record_size, int how) {
@@ -1150,13 +1193,14 @@ void File::Open(uint32_t record_size, int how) {
     return;
   }
   record_size_ = record_size;
-  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how), refuse_link_);
   if (o.fd < 0) {
     dos_->SetIoError(o.code);
     return;
   }
   fd_ = o.fd;
   drive_ = o.drive;
+  if (how == kCreate) dos_->TakeDiskFull();  // what an earlier file met is no news for this one
   capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
   readable_ = how != kExistingWrite;
   writable_ = how != kExistingRead;
@@ -1247,7 +1291,9 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     // drive's remaining capacity; bytes are written up to it, like on a full floppy.
     uint64_t growth = static_cast<uint64_t>(pos_bytes_ + want - size_bytes_);
     int64_t end_limit = size_bytes_ + static_cast<int64_t>(dos_->WritableBytes(drive_, growth));
-    want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
+    int64_t fits = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
+    if (fits < want) dos_->NoteDiskFull();
+    want = fits;
   }
   if (want == 0) return 0;
   bool failed = false;
@@ -1427,7 +1473,7 @@ void TextFile::Open(int how) {
     dos_->SetIoError(kIoFileNotAssigned);
     return;
   }
-  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how), false);
   if (o.fd < 0) {
     dos_->SetIoError(o.code);
     return;

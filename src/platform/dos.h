@@ -1,6 +1,8 @@
 // DOS personality over host files: drives as host directories, DOS paths, untyped and text files,
 // FileMode and the sticky I/O result. Names are code page 437 bytes throughout.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vdx {
@@ -133,6 +136,8 @@ class Dos {
   bool CopyFileTime(std::string_view from, std::string_view to) const;
   // Whether the name reaches an existing file or directory; leaves no I/O result.
   bool Exists(std::string_view dos_name) const;
+  // Whether the name's last component is a symbolic link on the host.
+  bool IsLink(std::string_view dos_name) const;
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
   // both exist, the same host file (links, and drives sharing a host directory, are caught).
   bool SameFile(std::string_view a, std::string_view b) const;
@@ -157,6 +162,11 @@ class Dos {
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
   // full (want itself for a drive without a capacity).
   uint64_t WritableBytes(char drive, uint64_t want) const;
+  // A write found its drive full (a capacity reached, or the host's ENOSPC, also when gathered
+  // bytes went out later); TakeDiskFull says so once and forgets it.
+  void NoteDiskFull() { disk_full_ = true; }
+  bool TakeDiskFull() { return std::exchange(disk_full_, false); }
+
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
@@ -179,6 +189,7 @@ class Dos {
   mutable std::array<HostFree, 26> host_free_{};
   char current_drive_ = 'C';
   int io_result_ = 0;
+  bool disk_full_ = false;
 };
 
 // An untyped file variable: positions, counts and sizes are in records of the open record size.
@@ -188,6 +199,10 @@ void FlushFileBuffersFromSignal();
 // Writes every file's gathered bytes now; called when the program starts to wait for the user,
 // so that the files on disk are as far as the program has got.
 void FlushFileBuffers();
+// Replaces the host's positioned write of file data (nullptr: pwrite again), so that a test can
+// make the disk fill or fail.
+using HostPwrite = ssize_t (*)(int fd, const void* buf, size_t count, off_t offset);
+void SetHostWriteForTesting(HostPwrite write_fn);
 
 class File {
  public:
@@ -197,6 +212,9 @@ class File {
   File& operator=(const File&) = delete;
 
   void Assign(std::string_view dos_name);  // no disk access (an open variable is closed first)
+  // For a name that came from a file rather than from the user: every open of it refuses (5) a
+  // symbolic link as its last component instead of following it out of its directory.
+  void AssignFromFile(std::string_view dos_name);
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
@@ -244,6 +262,7 @@ class File {
   Dos* dos_;
   std::string name_;
   bool assigned_ = false;
+  bool refuse_link_ = false;
   int fd_ = -1;
   uint32_t record_size_ = 128;
   char drive_ = 0;  // drive of the open file, for capacity bookkeeping

@@ -597,6 +597,7 @@ TimeOfDay TerminalFrontEnd::Now() {
   t.minute = local.tm_min;
   t.second = local.tm_sec;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  t.milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
   return t;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/screen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vdx {
@@ -17,25 +18,44 @@ std::string FrameLine(int left, int fill, int right) {
   return line;
 }
 
+// The frame still shows `clock` in the current colour.
+bool ClockShown(Session& s, const Session::ShownClock& clock) {
+  const Screen& screen = s.con.screen();
+  for (int i = 0; i < 8; ++i) {
+    const Cell& cell = screen.At(69 + i, 2);
+    if (cell.ch != static_cast<uint8_t>(clock.text[i]) || cell.attr != s.con.TextAttr()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes the clock; returns with the whole screen active and the cursor still at the clock.
-void WriteClock(Session& s, int* x, int* y) {
+// Returns the milliseconds until the clock's next second.
+int WriteClock(Session& s, int* x, int* y) {
   Console& con = s.con;
   *x = con.WhereX();
   *y = con.WhereY();
   con.Window(1, 1, 80, 25);
   const TimeOfDay t = con.Now();
-  // "hh:mm:ss" built in place (waits and searches draw the clock very often); the hour is
-  // right-aligned, minutes and seconds have a leading zero.
-  const int parts[] = {t.hour, t.minute, t.second};
-  char text[8];
-  for (int i = 0; i < 3; ++i) {
-    text[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
-    text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
-    if (i < 2) text[i * 3 + 2] = ':';
+  const int second_of_day = (t.hour * 60 + t.minute) * 60 + t.second;
+  Session::ShownClock& shown = s.clock_shown;
+  if (second_of_day != shown.second_of_day || !ClockShown(s, shown)) {
+    // "hh:mm:ss" built in place: the hour right-aligned, minutes and seconds with a leading zero.
+    const int parts[] = {t.hour, t.minute, t.second};
+    char text[8];
+    for (int i = 0; i < 3; ++i) {
+      text[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+      text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+      if (i < 2) text[i * 3 + 2] = ':';
+    }
+    if (text[0] == '0') text[0] = ' ';
+    con.GotoXY(69, 2);
+    con.Write(std::string_view(text, sizeof text));
+    shown.second_of_day = second_of_day;
+    std::copy(text, text + sizeof text, shown.text);
   }
-  if (text[0] == '0') text[0] = ' ';
-  con.GotoXY(69, 2);
-  con.Write(std::string_view(text, sizeof text));
+  return 1000 - t.milliseconds;
 }
 
 // Block loops draw their bars after every record, mostly at an unchanged length. When the row
@@ -101,9 +121,13 @@ void DrawScreen(Session& s, std::string_view title) {
 
 // The remembered window-relative position is restored on the whole screen: callers rely on it.
 void ShowClock(Session& s) {
+  ShowClock(s, kNoPauseLimit);
+}
+
+void ShowClock(Session& s, int max_pause_ms) {
   int x, y;
-  WriteClock(s, &x, &y);
-  s.con.Delay(1);
+  int next_second_ms = WriteClock(s, &x, &y);
+  s.con.PauseForKey(std::min(next_second_ms, max_pause_ms));
   s.con.GotoXY(x, y);
 }
 

@@ -48,6 +48,13 @@ struct Session {
   // The built-in command interpreter (empty until one is installed).
   std::function<void(Session&, std::string_view)> interpreter;
 
+  // The clock text last written into the frame: it is formatted and written again only when its
+  // second changes or the screen no longer shows it.
+  struct ShownClock {
+    int second_of_day = -1;
+    char text[8] = {};
+  } clock_shown;
+
   std::string ParamStr1() const { return args.empty() ? std::string() : args[0]; }
 };
 

@@ -36,7 +36,23 @@ TEST(ShowClock, LeavesTheWholeScreenActiveWithTheCursorAtTheSameColumnAndRow) {
   EXPECT_EQ(h.con().WhereX(), 3);
   EXPECT_EQ(h.con().WhereY(), 2);
   EXPECT_EQ(h.Attr(70, 2) & 0x0F, 14);  // the clock takes the caller's colour
-  EXPECT_EQ(h.front().VirtualMs(), 1);  // and pauses one millisecond
+}
+
+// The clock is written only when its second changes, but a screen cleared or a colour changed
+// within the same second still gets it back.
+TEST(ShowClock, IsWrittenAgainWhenTheScreenLostItWithinTheSecond) {
+  Harness h;
+  h.front().SetTime(9, 5, 7);
+  ShowClockNoPause(h.session());
+  h.con().ClrScr();
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Text(69, 2, 8), " 9:05:07");
+  h.con().TextColor(14);
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Attr(72, 2) & 0x0F, 14);
+  h.front().SetTime(9, 5, 8);
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Text(69, 2, 8), " 9:05:08");
 }
 
 TEST(ProgressBar, DrawsTruncatedShareOfTheWidth) {
