@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -449,9 +450,91 @@ int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* er
   return put;
 }
 
+KernelCopies g_kernel_copies = KernelCopies::kWhereTheyPay;
+
+// Copies `want` bytes from `src_fd` at `from` to `dst_fd` at `to`. `by_kernel`: inside the host
+// (copy_file_range), the bytes never entering the program; otherwise, and where the host cannot
+// (another file system, a file system without the call), through `scratch` in large reads and
+// writes, as cat does. Returns the bytes copied; *err is the errno of a failure and
+// *source_ended is set when the source held fewer bytes. Only system calls: a signal handler may
+// run it.
+int64_t CopyAll(int src_fd, int64_t from, int dst_fd, int64_t to, int64_t want, bool by_kernel,
+                char* scratch, int64_t scratch_bytes, int* err, bool* source_ended) {
+  int64_t done = 0;
+  *err = 0;
+  *source_ended = false;
+  while (done < want) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(want - done, 1 << 30));
+    if (by_kernel) {
+      loff_t in = from + done, out = to + done;
+      ssize_t n = copy_file_range(src_fd, &in, dst_fd, &out, chunk, 0);
+      if (n > 0) {
+        done += n;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EBADF) {
+        *err = errno;
+        break;
+      }
+      by_kernel = false;  // not here (or 0 from a file the host cannot copy): read and write
+      continue;
+    }
+    int read_err = 0;
+    int64_t got =
+        PreadAll(src_fd, scratch, std::min<int64_t>(chunk, scratch_bytes), from + done, &read_err);
+    if (read_err) {
+      *err = read_err;
+      break;
+    }
+    if (got == 0) {
+      *source_ended = true;
+      break;
+    }
+    int64_t put = PwriteAll(dst_fd, scratch, got, to + done, err);
+    done += put;
+    if (*err) break;
+  }
+  return done;
+}
+
+// Whether copies into the file behind `fd` are left to copy_file_range: where the file system
+// shares or clones the extents (or copies on the server), it costs next to nothing. Elsewhere
+// (ext4, tmpfs) the host moves the bytes through a pipe, measured slower than large reads and
+// writes, so those are used there.
+bool KernelCopiesPay(int fd) {
+  switch (g_kernel_copies) {
+    case KernelCopies::kAlways:
+      return true;
+    case KernelCopies::kNever:
+      return false;
+    case KernelCopies::kWhereTheyPay:
+      break;
+  }
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0x9123683E:  // btrfs
+    case 0x58465342:  // XFS
+    case 0xCA451A4E:  // bcachefs
+    case 0x6969:      // NFS
+    case 0xFE534D42:  // SMB2
+    case 0xFF534D42:  // CIFS
+    case 0x7461636F:  // OCFS2
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max();
 
 }  // namespace
+
+void SetKernelCopies(KernelCopies mode) {
+  g_kernel_copies = mode;
+}
 
 // ==== Dos ====================================================================================
 
@@ -900,18 +983,37 @@ std::string Dos::GetEnv(std::string_view name) {
 namespace {
 
 constexpr int64_t kGatherBytes = 256 * 1024;
+// Gathered copies hold no bytes, only where they come from: they may grow larger.
+constexpr int64_t kCopyGatherBytes = 4 * 1024 * 1024;
 constexpr int kGatherSlots = 32;
 
 // One file's gathered writes, readable from a signal handler: `len` is stored last when bytes
 // are added and cleared first when they have gone out, so a handler sees either nothing or
-// bytes that belong at `offset` (written twice at most, to the same place).
+// bytes that belong at `offset` (written twice at most, to the same place). A slot holds either
+// bytes in `data` or, when `copy_fd` is set, a copy of `len` bytes of that file from
+// `copy_from` (then `data` is scratch space for a copy the host cannot make itself).
 struct GatherSlot {
   File* owner = nullptr;  // touched by the program only, never by a signal handler
   std::atomic<int> fd{-1};
   std::atomic<int64_t> offset{0};
   std::atomic<int64_t> len{0};
+  std::atomic<int> copy_fd{-1};
+  std::atomic<int64_t> copy_from{0};
+  std::atomic<bool> copy_by_kernel{false};
   char data[kGatherBytes];
 };
+
+// What a slot holds goes to its place; returns the bytes that got there.
+int64_t WriteSlot(GatherSlot& slot, int64_t len, int* err, bool* source_ended) {
+  *source_ended = false;
+  int fd = slot.fd.load();
+  int copy_fd = slot.copy_fd.load();
+  if (copy_fd >= 0) {
+    return CopyAll(copy_fd, slot.copy_from.load(), fd, slot.offset.load(), len,
+                   slot.copy_by_kernel.load(), slot.data, kGatherBytes, err, source_ended);
+  }
+  return PwriteAll(fd, slot.data, len, slot.offset.load(), err);
+}
 
 GatherSlot* GatherSlots() {
   static GatherSlot* slots = new GatherSlot[kGatherSlots];
@@ -927,6 +1029,7 @@ int TakeGatherSlot(File* owner, int fd) {
       GatherSlot& slot = GatherSlots()[i];
       slot.owner = owner;
       slot.len.store(0);
+      slot.copy_fd.store(-1);
       slot.fd.store(fd);
       return i;
     }
@@ -942,16 +1045,9 @@ void FlushFileBuffersFromSignal() {
     int fd = slots[i].fd.load();
     int64_t len = slots[i].len.load();
     if (fd < 0 || len <= 0) continue;
-    int64_t offset = slots[i].offset.load();
-    int64_t put = 0;
-    while (put < len) {
-      ssize_t n = pwrite(fd, slots[i].data + put, static_cast<size_t>(len - put), offset + put);
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        break;
-      }
-      put += n;
-    }
+    int err = 0;
+    bool source_ended = false;
+    WriteSlot(slots[i], len, &err, &source_ended);
   }
 }
 
@@ -968,8 +1064,10 @@ bool File::FlushWrites() {
   int64_t len = slot.len.load();
   if (len == 0) return true;
   int err = 0;
-  int64_t put = PwriteAll(fd_, slot.data, len, slot.offset.load(), &err);
+  bool source_ended = false;
+  int64_t put = WriteSlot(slot, len, &err, &source_ended);
   slot.len.store(0);
+  slot.copy_fd.store(-1);
   if (put == len) return true;
   // Bytes already counted as written did not reach the disk: the file ends where they stopped.
   int64_t end = slot.offset.load() + put;
@@ -977,8 +1075,12 @@ bool File::FlushWrites() {
     dos_->NoteGrowth(drive_, end - size_bytes_);
     size_bytes_ = end;
   }
-  dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
-                                                         : kIoWriteError);
+  if (source_ended) {
+    dos_->SetIoError(kIoReadError);  // a copied file was cut short by someone else meanwhile
+  } else {
+    dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
+                                                           : kIoWriteError);
+  }
   return false;
 }
 
@@ -997,7 +1099,7 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   if (slot_ >= 0) {
     GatherSlot& slot = GatherSlots()[slot_];
     int64_t len = slot.len.load();
-    bool follows = len > 0 && slot.offset.load() + len == pos_bytes_;
+    bool follows = len > 0 && slot.copy_fd.load() < 0 && slot.offset.load() + len == pos_bytes_;
     if ((len > 0 && !follows) || len + want > kGatherBytes) {
       if (!FlushWrites()) {
         *failed = true;
@@ -1006,7 +1108,10 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
       len = 0;
     }
     if (want < kGatherBytes) {
-      if (len == 0) slot.offset.store(pos_bytes_);
+      if (len == 0) {
+        slot.copy_fd.store(-1);
+        slot.offset.store(pos_bytes_);
+      }
       std::memcpy(slot.data + len, data, static_cast<size_t>(want));
       slot.len.store(len + want);
       return want;
@@ -1019,15 +1124,133 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   return put;
 }
 
+// Gathers a copy of `want` bytes of `src_fd` from `from` to the position; returns the bytes
+// taken.
+int64_t File::CopyNow(int src_fd, int64_t from, int64_t want, bool* failed) {
+  *failed = false;
+  if (slot_ < 0) slot_ = TakeGatherSlot(this, fd_);
+  if (slot_ >= 0) {
+    GatherSlot& slot = GatherSlots()[slot_];
+    int64_t len = slot.len.load();
+    bool follows = len > 0 && slot.copy_fd.load() == src_fd &&
+                   slot.offset.load() + len == pos_bytes_ && slot.copy_from.load() + len == from;
+    if ((len > 0 && !follows) || len + want > kCopyGatherBytes) {
+      if (!FlushWrites()) {
+        *failed = true;
+        return 0;
+      }
+      len = 0;
+    }
+    if (want <= kCopyGatherBytes) {
+      if (len == 0) {
+        slot.offset.store(pos_bytes_);
+        slot.copy_from.store(from);
+        slot.copy_by_kernel.store(copy_by_kernel_);
+        slot.copy_fd.store(src_fd);
+      }
+      slot.len.store(len + want);
+      return want;
+    }
+  }
+  constexpr int64_t kScratchBytes = 64 * 1024;
+  auto scratch = std::make_unique<char[]>(kScratchBytes);
+  int err = 0;
+  bool source_ended = false;
+  int64_t put = CopyAll(src_fd, from, fd_, pos_bytes_, want, copy_by_kernel_, scratch.get(),
+                        kScratchBytes, &err, &source_ended);
+  // As in WriteNow: a full host disk is a short count, other failures are errors.
+  if (source_ended) {
+    dos_->SetIoError(kIoReadError);
+  } else if (err && err != ENOSPC && err != EDQUOT) {
+    dos_->SetIoError(DosCode(err, Op::kWrite));
+  }
+  return put;
+}
+
+void File::FlushCopiesFromThis() {
+  if (!copy_source_ || fd_ < 0) return;
+  GatherSlot* slots = GatherSlots();
+  for (int i = 0; i < kGatherSlots; ++i) {
+    if (slots[i].owner != nullptr && slots[i].len.load() > 0 && slots[i].copy_fd.load() == fd_) {
+      slots[i].owner->FlushWrites();
+    }
+  }
+}
+
+CopyCount CopyRecords(File& source, File& target, int64_t records) {
+  CopyCount n;
+  Dos& dos = *source.dos_;
+  auto read_failed = [&](int code) {
+    dos.SetIoError(code);
+    n.read_io = code;
+    return n;
+  };
+  // The read half, as BlockRead.
+  if (source.fd_ < 0) return read_failed(kIoFileNotOpen);
+  if (!source.readable_) return read_failed(kIoAccessDenied);
+  if (records <= 0) return n;
+  if (!source.FlushWrites()) return read_failed(*dos.PendingIo());
+  const int64_t rs = source.record_size_;
+  int64_t want = records > kMaxBytes / rs ? kMaxBytes : records * rs;
+  // The bytes the host file holds, as a read would find them: someone may have cut it. Like the
+  // read ahead, one look at the size serves the next kReadAheadBytes.
+  if (source.pos_bytes_ + want > source.copy_size_seen_ ||
+      source.pos_bytes_ + want > source.copy_seen_at_ + File::kReadAheadBytes) {
+    struct stat st;
+    if (fstat(source.fd_, &st) != 0) return read_failed(DosCode(errno, Op::kRead));
+    source.copy_size_seen_ = st.st_size;
+    source.copy_seen_at_ = source.pos_bytes_;
+  }
+  int64_t bytes = std::clamp<int64_t>(source.copy_size_seen_ - source.pos_bytes_, 0, want);
+  int64_t from = source.pos_bytes_;
+  source.pos_bytes_ += bytes;
+  source.size_bytes_ = std::max(source.size_bytes_, source.pos_bytes_);
+  n.read = bytes / rs;
+
+  // The write half, as BlockWrite of the whole records read.
+  if (target.fd_ < 0) {
+    dos.SetIoError(kIoFileNotOpen);
+    return n;
+  }
+  if (!target.writable_) {
+    dos.SetIoError(kIoAccessDenied);
+    return n;
+  }
+  want = n.read * rs;
+  if (want == 0) return n;
+  if (want > kMaxBytes - target.pos_bytes_) want = kMaxBytes - target.pos_bytes_;
+  if (target.capped_ && target.pos_bytes_ + want > target.size_bytes_) {
+    uint64_t growth = static_cast<uint64_t>(target.pos_bytes_ + want - target.size_bytes_);
+    int64_t end_limit =
+        target.size_bytes_ + static_cast<int64_t>(dos.WritableBytes(target.drive_, growth));
+    want = std::clamp<int64_t>(end_limit - target.pos_bytes_, 0, want);
+  }
+  if (want == 0) return n;
+  target.read_len_ = 0;
+  source.copy_source_ = true;
+  bool failed = false;
+  int64_t put = target.CopyNow(source.fd_, from, want, &failed);
+  if (failed) return n;
+  target.pos_bytes_ += put;
+  if (target.pos_bytes_ > target.size_bytes_) {
+    dos.NoteGrowth(target.drive_, target.pos_bytes_ - target.size_bytes_);
+    target.size_bytes_ = target.pos_bytes_;
+  }
+  n.written = put / target.record_size_;
+  return n;
+}
+
 File::~File() {
   CloseQuietly();
 }
 
 void File::CloseQuietly() {
   if (fd_ >= 0) {
+    FlushCopiesFromThis();
     FlushWrites();  // nothing written is lost when the variable is reused; a failure is reported
     close(fd_);
   }
+  copy_source_ = false;
   read_len_ = 0;
   ReleaseSlot();
   fd_ = -1;
@@ -1062,6 +1285,8 @@ void File::Open(uint32_t record_size, int how) {
   writable_ = how != kExistingRead;
   pos_bytes_ = 0;
   size_bytes_ = o.size_bytes;
+  copy_size_seen_ = -1;
+  copy_by_kernel_ = KernelCopiesPay(fd_);
 }
 
 void File::Reset(uint32_t record_size) {
@@ -1151,6 +1376,7 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
   }
   if (want == 0) return 0;
   read_len_ = 0;  // what was read ahead may be changed by this write
+  FlushCopiesFromThis();
   bool failed = false;
   int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
   if (failed) return 0;
@@ -1216,6 +1442,7 @@ void File::Truncate() {
     return;
   }
   if (!FlushWrites()) return;
+  FlushCopiesFromThis();
   read_len_ = 0;
   int rc;
   do {
@@ -1234,9 +1461,11 @@ void File::Close() {
     dos_->SetIoError(kIoFileNotOpen);
     return;
   }
+  FlushCopiesFromThis();
   FlushWrites();
   ReleaseSlot();
   read_len_ = 0;
+  copy_source_ = false;
   int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux
   fd_ = -1;
   if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));

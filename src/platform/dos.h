@@ -164,6 +164,26 @@ void FlushFileBuffersFromSignal();
 // so that the files on disk are as far as the program has got.
 void FlushFileBuffers();
 
+class File;
+
+// What CopyRecords moved, in whole records.
+struct CopyCount {
+  int64_t read = 0;     // source records, as BlockRead counts them
+  int64_t written = 0;  // target records, as BlockWrite counts them
+  int read_io = 0;      // the I/O result the read half left (also in the sticky result); 0: none
+};
+// Moves up to `records` records of the source's record size from the source's position to the
+// target's, as a BlockRead into a buffer followed by a BlockWrite of the whole records read
+// would: positions, sizes, a drive's capacity, short counts and I/O results come out the same.
+// The bytes never pass through the program: the host copies them (copy_file_range, or read and
+// write where it cannot), gathered like small writes, so record-sized steps cost next to nothing.
+// For copiers that move records unchanged (join, split, COPY2).
+CopyCount CopyRecords(File& source, File& target, int64_t records);
+// Where CopyRecords has the host copy inside the kernel (copy_file_range): by default on the file
+// systems where that shares extents or copies on the server; always or never for tests.
+enum class KernelCopies { kWhereTheyPay, kAlways, kNever };
+void SetKernelCopies(KernelCopies mode);
+
 class File {
  public:
   explicit File(Dos& dos) : dos_(&dos) {}
@@ -197,8 +217,22 @@ class File {
   bool FlushWrites();
 
  private:
+  friend CopyCount CopyRecords(File& source, File& target, int64_t records);
+  // Where CopyRecords has the host copy inside the kernel (copy_file_range): by default on the file
+  // systems where that shares extents or copies on the server; always or never for tests.
+  enum class KernelCopies { kWhereTheyPay, kAlways, kNever };
+  void SetKernelCopies(KernelCopies mode);
   void Open(uint32_t record_size, int how);
   void CloseQuietly();
+  // Copies gathered like writes: `want` bytes of `src_fd` from `from` to the position.
+  int64_t CopyNow(int src_fd, int64_t from, int64_t want, bool* failed);
+  // Copies gathered elsewhere that read from this file go out before it changes or closes.
+  void FlushCopiesFromThis();
+  bool copy_source_ = false;     // a copy has read from this file since it was opened
+  bool copy_by_kernel_ = false;  // copies into this file are made by copy_file_range
+  // The size a copy last found the file to have, and where: it serves the next read-ahead's worth.
+  int64_t copy_size_seen_ = -1;
+  int64_t copy_seen_at_ = 0;
   // Consecutive small writes are gathered and written in one call: a job that writes 10240-byte
   // records then runs at the speed of the disk. The gathered bytes go out before anything that
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the

@@ -55,8 +55,8 @@ __m128i ShiftSse2(__m128i v, uint8_t distance) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_wrapping = _mm_set1_epi8(static_cast<char>(256 - distance));
   __m128i wraps = _mm_cmpeq_epi8(_mm_max_epu8(v, first_wrapping), v);  // 0xFF: v >= 256 - d
-  __m128i shifted = _mm_sub_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(distance))),
-                                 wraps);
+  __m128i shifted =
+      _mm_sub_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(distance))), wraps);
   return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), shifted);
 }
 
@@ -82,9 +82,9 @@ __attribute__((target("avx2"))) void ReverseShiftAvx2(const uint8_t* in, uint8_t
   const __m256i step = _mm256_set1_epi8(static_cast<char>(distance));
   const __m256i first_wrapping = _mm256_set1_epi8(static_cast<char>(256 - distance));
   // Bytes reversed inside each 128-bit lane, then the lanes swapped.
-  const __m256i reverse_lane = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
-                                                0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                                1, 0);
+  const __m256i reverse_lane =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   size_t j = 0;
   for (; j + 32 <= n; j += 32) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + n - 32 - j));

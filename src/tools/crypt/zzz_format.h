@@ -41,7 +41,8 @@ void DecodeBlock(ConstCryptBlock in, CryptBlock out);
 enum class CipherPath { kPlain, kSse2, kAvx2 };
 bool CipherPathAvailable(CipherPath path);
 // out[j] = S(in[n - 1 - j]) for any n, with S the shift of the non-zero values by `distance`
-// (1 to 254: CipherDistance is E, 255 - CipherDistance is F). `in` and `out` must not overlap. An unavailable path falls back.
+// (1 to 254: CipherDistance is E, 255 - CipherDistance is F). `in` and `out` must not overlap. An
+// unavailable path falls back.
 void ReverseShift(CipherPath path, const uint8_t* in, uint8_t* out, size_t n, int distance);
 
 // Filler bytes in the last data block of a source of `size_bytes`: 0 to 10239.

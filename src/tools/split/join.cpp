@@ -235,13 +235,13 @@ bool CopyJoinRecord(Session& s, const JoinJob& job) {
     CheckAbort(s);
     if (s.JobStatus == kJobStopped) return false;
   }
-  int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
-  if (s.dos.IOResult() != 0 || read != 1) {
+  // The record is only moved: the host copies it without bringing it into CopyBuffer.
+  CopyCount moved = CopyRecords(s.SourceFile, s.TargetFile, 1);
+  if (moved.read_io != 0 || moved.read != 1) {
     FailJob(s, 1, 1, "Could not read " + job.SourceName + " ....");
     return false;
   }
-  int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), 1);
-  if (s.dos.IOResult() != 0 || written != 1) {
+  if (s.dos.IOResult() != 0 || moved.written != 1) {
     ReportShortWrite(s, job.OutputName);
     return false;
   }

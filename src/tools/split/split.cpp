@@ -111,6 +111,30 @@ bool WriteRecord(Session& s, const SplitJob& job, const uint8_t* record) {
   return true;
 }
 
+// One record from the source to the part. The host copies it, except the last whole record:
+// the tail record is written over what that one leaves in CopyBuffer.
+bool MoveRecord(Session& s, const SplitJob& job) {
+  File& src = s.SourceFile;
+  if (src.FileSizeBytes() - (src.FilePos() + 1) * kRecordBytes < kRecordBytes) {
+    int64_t read = src.BlockRead(s.CopyBuffer.data(), 1);
+    if (s.dos.IOResult() != 0 || read != 1) {
+      ReportReadError(s, job);
+      return false;
+    }
+    return WriteRecord(s, job, s.CopyBuffer.data());
+  }
+  CopyCount moved = CopyRecords(src, s.TargetFile, 1);
+  if (moved.read_io != 0 || moved.read != 1) {
+    ReportReadError(s, job);
+    return false;
+  }
+  if (s.dos.IOResult() != 0 || moved.written != 1) {
+    ReportShortWrite(s, job.PartName);
+    return false;
+  }
+  return true;
+}
+
 // The pause for a disk change. ReadKey waits, so the clock moves only on a key.
 void WaitForNextDisk(Session& s) {
   Console& con = s.con;
@@ -136,12 +160,7 @@ bool CopyPartRecord(Session& s, const SplitJob& job, int64_t step) {
       CheckAbort(s);
       if (s.JobStatus == kJobStopped) return false;
     }
-    int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
-    if (s.dos.IOResult() != 0 || read != 1) {
-      ReportReadError(s, job);
-      return false;
-    }
-    if (!WriteRecord(s, job, s.CopyBuffer.data())) return false;
+    if (!MoveRecord(s, job)) return false;
   }
   ProgressBar(s, 10, 70, 8,
               BarPercent(static_cast<double>(s.SourceFile.FilePos()),

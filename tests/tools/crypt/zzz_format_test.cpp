@@ -88,8 +88,8 @@ TEST(ReverseShift, EveryPathAgreesWithTheTablesForAllLengthsAndAlignments) {
             ReverseShift(path, in.data() + in_at, out.data() + out_at, n, distance);
             for (size_t j = 0; j < n; ++j) {
               ASSERT_EQ(out[out_at + j], table[in[in_at + n - 1 - j]])
-                  << "path " << static_cast<int>(path) << ", distance " << distance
-                  << ", length " << n << ", offsets " << in_at << "/" << out_at << ", byte " << j;
+                  << "path " << static_cast<int>(path) << ", distance " << distance << ", length "
+                  << n << ", offsets " << in_at << "/" << out_at << ", byte " << j;
             }
             for (size_t k = 0; k < out.size(); ++k) {
               if (k < out_at || k >= out_at + n) {
