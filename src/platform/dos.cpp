@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 
@@ -161,9 +162,46 @@ struct Walk {
   size_t found = 0;                // leading components that exist
 };
 
+}  // namespace
+
+// The names of one directory as one scan found them: folded cp437 name -> the lowest host name
+// that folds to it.
+struct HeldNames {
+  std::string dir_host;
+  bool valid = false;
+  std::unordered_map<std::string, std::string> by_folded;
+  // The host name in `dir_host` that `want_folded` finds, read from the listing (scanned now if
+  // it is not valid).
+  bool Find(const std::string& want_folded, std::string* host_name) {
+    if (!valid) {
+      by_folded.clear();
+      if (DIR* d = opendir(dir_host.c_str())) {
+        while (dirent* e = readdir(d)) {
+          std::string_view n = e->d_name;
+          if (n != "." && n != "..") Add(n);
+        }
+        closedir(d);
+      }
+      valid = true;
+    }
+    auto it = by_folded.find(want_folded);
+    if (it == by_folded.end()) return false;
+    *host_name = it->second;
+    return true;
+  }
+  void Add(std::string_view host_name) {
+    auto [it, added] = by_folded.try_emplace(FoldName(Utf8ToCp437(host_name)), host_name);
+    if (!added && host_name < it->second) it->second = host_name;
+  }
+};
+
+namespace {
+
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
-Walk WalkHost(const std::string& root, const std::vector<std::string>& comps) {
+// A directory whose names are held is looked up in them instead of being scanned.
+Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
+              HeldNames* held = nullptr) {
   Walk w;
   w.host = root;
   bool missing = false;
@@ -181,7 +219,9 @@ Walk WalkHost(const std::string& root, const std::vector<std::string>& comps) {
       std::string want = FoldName(comp);
       std::string best;
       bool have = false;
-      if (DIR* d = opendir(w.host.c_str())) {
+      if (held != nullptr && held->dir_host == w.host) {
+        have = held->Find(want, &best);
+      } else if (DIR* d = opendir(w.host.c_str())) {
         while (dirent* e = readdir(d)) {
           std::string_view n = e->d_name;
           if (n == "." || n == "..") continue;
@@ -405,6 +445,7 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     return r;
   }
   if (how == kCreate && exists) dos.NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (!exists) dos.NoteCreated(host);
   r.fd = fd;
   r.drive = canon->drive;
   r.size_bytes = now.st_size;
@@ -684,7 +725,32 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 std::string Dos::HostPath(const DosPath& path) const {
   const DriveSpec* spec = Drive(path.drive);
   if (spec == nullptr) return "";
-  return WalkHost(spec->host_root, SplitDos(path.path)).host;
+  return WalkHost(spec->host_root, SplitDos(path.path), held_.get()).host;
+}
+
+void Dos::HoldNames(std::string_view dos_dir) {
+  held_.reset();
+  auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
+  if (!canon) return;
+  auto comps = SplitDos(canon->path);
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found < comps.size() || !IsDirHost(w.host)) return;
+  held_ = std::make_shared<HeldNames>();
+  held_->dir_host = w.host;
+}
+
+void Dos::ReleaseNames() {
+  held_.reset();
+}
+
+void Dos::NoteCreated(const std::string& host) {
+  if (held_ && held_->valid && ParentHost(host) == held_->dir_host) {
+    held_->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
+  }
+}
+
+void Dos::ForgetHeldNames() {
+  if (held_) held_->valid = false;
 }
 
 std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* error) const {
@@ -727,6 +793,7 @@ void Dos::ChDir(std::string_view dos_dir) {
 }
 
 void Dos::MkDir(std::string_view dos_dir) {
+  ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
   auto comps = SplitDos(canon->path);
@@ -747,6 +814,7 @@ void Dos::MkDir(std::string_view dos_dir) {
 }
 
 void Dos::RmDir(std::string_view dos_dir) {
+  ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
   auto comps = SplitDos(canon->path);
@@ -832,6 +900,7 @@ void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
 }
 
 void Dos::EraseFile(std::string_view dos_name) {
+  ForgetHeldNames();
   int err = 0;
   auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name, &err);
   if (!canon) {
@@ -866,6 +935,7 @@ void Dos::EraseFile(std::string_view dos_name) {
 }
 
 void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
+  ForgetHeldNames();
   int err = 0;
   auto from = old_name.empty() ? std::nullopt : Canonicalize(old_name, &err);
   if (!from) {

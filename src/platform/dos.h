@@ -40,6 +40,8 @@ enum IoCode : int {
   kIoWriteProtected = 150,
 };
 
+struct HeldNames;
+
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
@@ -106,6 +108,13 @@ class Dos {
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
   static SplitPathResult SplitPath(std::string_view dos_name);
+  // For a job that names many files in one directory (the parts of a split): until
+  // ReleaseNames, names in that directory are looked up in one reading of it, kept up to date
+  // by this program's own creations, instead of a scan of the directory per name. Changes made
+  // there by other programs meanwhile are not seen: call it again after a wait for the user.
+  // An erasure, rename or directory change made through this object reads it afresh.
+  void HoldNames(std::string_view dos_dir);
+  void ReleaseNames();
 
   // --- whole-file operations by name (set the I/O result) ---------------------------------
   void EraseFile(std::string_view dos_name);
@@ -135,11 +144,14 @@ class Dos {
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
+  void NoteCreated(const std::string& host);  // a file that did not exist, created
   const DriveSpec* Drive(char letter) const;
 
  private:
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
+  void ForgetHeldNames();
+  std::shared_ptr<HeldNames> held_;  // see HoldNames
   std::map<char, DriveSpec> drives_;
   std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured

@@ -19,6 +19,15 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kF1 = 59;
 
+// Holds the names of the destination directory while the job runs (see Dos::HoldNames).
+struct DestinationNames {
+  explicit DestinationNames(Session& session) : s(session) { s.dos.HoldNames(s.TargetDir); }
+  ~DestinationNames() { s.dos.ReleaseNames(); }
+  DestinationNames(const DestinationNames&) = delete;
+  DestinationNames& operator=(const DestinationNames&) = delete;
+  Session& s;
+};
+
 std::string PartName(const Session& s, const SplitJob& job, int k) {
   return PartFileName(s.TargetDir + SplitBaseAndExtension(job.SourceName).base, k);
 }
@@ -148,6 +157,7 @@ void WaitForNextDisk(Session& s) {
   } while (c != kSpace);
   con.GotoXY(30, 21);
   con.ClrEol();
+  s.dos.HoldNames(s.TargetDir);  // another disk: its names are read afresh
 }
 
 // One record of the current part. `step` counts from 1.
@@ -271,6 +281,8 @@ void SplitFile(Session& s) {
   if (!OpenSplitSource(s, job)) return;
   if (!AskSplitDestination(s, job)) return;
   if (!AskSplitSize(s, job)) return;
+  // Every part is named in the destination: one reading of it serves them all.
+  DestinationNames names(s);
   if (!CheckPartsSpareSource(s, job)) return;
   CopyParts(s, job);
 }

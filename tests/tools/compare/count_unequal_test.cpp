@@ -11,7 +11,7 @@ namespace {
 // The vector count agrees with a byte loop for every length around its steps (16 bytes, 255
 // steps a round) and any alignment of either block, for sparse and dense differences.
 TEST(CountUnequalBytes, AgreesWithAByteLoopForAllLengthsAndAlignments) {
-  constexpr size_t kMax = 16 * 255 * 2 + 64;
+  constexpr size_t kMax = 16 * 255 * 3 + 9;  // past a record of 10240, three rounds
   std::mt19937 rng(11);
   std::vector<uint8_t> a(kMax + 32), b(kMax + 32);
   for (auto& byte : a) byte = static_cast<uint8_t>(rng());
