@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -468,6 +469,32 @@ int64_t PreadAll(int fd, char* buf, int64_t want, int64_t offset, int* err) {
     got += n;
   }
   return got;
+}
+
+// Reads `first_len` bytes into `first`, then up to `second_len` into `second`, from `offset` in
+// one call where it can; as PreadAll otherwise.
+int64_t PreadPairAll(int fd, char* first, int64_t first_len, char* second, int64_t second_len,
+                     int64_t offset, int* err) {
+  *err = 0;
+  struct iovec iov[2] = {{first, static_cast<size_t>(first_len)},
+                         {second, static_cast<size_t>(second_len)}};
+  ssize_t n;
+  do {
+    n = preadv(fd, iov, 2, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *err = errno;
+    return 0;
+  }
+  int64_t got = n;
+  if (got == 0 || got == first_len + second_len) return got;
+  // A short count: the rest is read as far as the file goes.
+  if (got < first_len) {
+    got += PreadAll(fd, first + got, first_len - got, offset + got, err);
+    if (*err || got < first_len) return got;
+  }
+  return got +
+         PreadAll(fd, second + (got - first_len), first_len + second_len - got, offset + got, err);
 }
 
 int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err) {
@@ -1390,15 +1417,13 @@ int64_t File::ReadNow(char* buf, int64_t want, int* err) {
   bool inside =
       read_len_ > 0 && pos_bytes_ >= read_off_ && pos_bytes_ + want <= read_off_ + read_len_;
   if (!inside) {
+    // The bytes asked for go straight into the caller's buffer; the read ahead, after them, is
+    // filled by the same call.
     if (!read_ahead_) read_ahead_ = std::make_unique<char[]>(kReadAheadBytes);
-    read_off_ = pos_bytes_;
-    read_len_ = PreadAll(fd_, read_ahead_.get(), kReadAheadBytes, pos_bytes_, err);
-    if (*err) {
-      int64_t got = std::min(want, read_len_);
-      std::memcpy(buf, read_ahead_.get(), static_cast<size_t>(got));
-      read_len_ = 0;
-      return got;
-    }
+    int64_t got = PreadPairAll(fd_, buf, want, read_ahead_.get(), kReadAheadBytes, pos_bytes_, err);
+    read_off_ = pos_bytes_ + want;
+    read_len_ = *err || got <= want ? 0 : got - want;
+    return std::min(got, want);
   }
   int64_t got = std::min(want, read_off_ + read_len_ - pos_bytes_);
   std::memcpy(buf, read_ahead_.get() + (pos_bytes_ - read_off_), static_cast<size_t>(got));

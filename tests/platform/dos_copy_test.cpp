@@ -179,3 +179,42 @@ INSTANTIATE_TEST_SUITE_P(Copies, CopyTest,
 
 }  // namespace
 }  // namespace vdx
+
+namespace vdx {
+namespace {
+
+// Small reads go straight into the caller's buffer, the read ahead filled behind them: every
+// byte comes back in its place across window ends, seeks back and forth, and the short end.
+TEST(ReadAhead, EveryRecordReadsBackInItsPlace) {
+  std::string tmpl = (fs::temp_directory_path() / "vdx_ra_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string root = fs::canonical(tmpl).string();
+  std::string bytes(300001, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 977);
+  std::ofstream(root + "/R.BIN", std::ios::binary) << bytes;
+  Dos dos({{'C', DriveSpec{root, {}}}}, 'C');
+  File f(dos);
+  f.Assign("R.BIN");
+  f.Reset(1000);
+  std::string rec(1000, '\0');
+  const int64_t order[] = {0, 1, 2, 130, 131, 132, 5, 299, 300, 262, 263, 0};
+  for (int64_t r : order) {
+    f.Seek(r);
+    const int64_t want = r < 300 ? 1 : 0;  // record 300 holds a single byte
+    ASSERT_EQ(f.BlockRead(rec.data(), 1), want) << "record " << r;
+    const size_t n = r < 300 ? 1000 : 1;
+    EXPECT_TRUE(rec.compare(0, n, bytes, static_cast<size_t>(r) * 1000, n) == 0) << "record " << r;
+  }
+  f.Seek(0);
+  for (int64_t r = 0; r < 300; ++r) {
+    ASSERT_EQ(f.BlockRead(rec.data(), 1), 1);
+    ASSERT_TRUE(rec.compare(0, 1000, bytes, static_cast<size_t>(r) * 1000, 1000) == 0) << r;
+  }
+  f.Close();
+  EXPECT_EQ(dos.IOResult(), 0);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace vdx
