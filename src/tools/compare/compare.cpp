@@ -1,7 +1,7 @@
 #include "tools/compare/compare.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -247,10 +247,41 @@ void WaitAnyKey(Session& s) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__x86_64__)
+// 32 bytes a step where the processor has AVX2 (checked at run time); the rest as below.
+__attribute__((target("avx2"))) int64_t CountUnequalAvx2(const uint8_t* a, const uint8_t* b,
+                                                         size_t n, size_t* done) {
+  int64_t unequal = 0;
+  size_t i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  while (n - i >= 32) {
+    const size_t steps = std::min<size_t>((n - i) / 32, 255);
+    __m256i equal = zero;
+    for (size_t k = 0; k < steps; ++k, i += 32) {
+      __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      equal = _mm256_sub_epi8(equal, _mm256_cmpeq_epi8(va, vb));
+    }
+    __m256i sums = _mm256_sad_epu8(equal, zero);
+    const int64_t equal_bytes = _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    unequal += static_cast<int64_t>(steps * 32) - equal_bytes;
+  }
+  *done = i;
+  return unequal;
+}
+#endif
+
+}  // namespace
+
 int64_t CountUnequalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
   int64_t unequal = 0;
   size_t i = 0;
 #if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) unequal = CountUnequalAvx2(a, b, n, &i);
   // 16 bytes a step: each lane of `equal` counts its equal bytes, up to 255 steps, then the
   // lanes are summed. SSE2 is in every x86-64 processor.
   const __m128i zero = _mm_setzero_si128();
