@@ -520,6 +520,32 @@ int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* er
 
 KernelCopies g_kernel_copies = KernelCopies::kWhereTheyPay;
 
+// Writes `first_len` bytes of `first`, then `second_len` of `second`, at `offset`, in one call
+// where it can; as PwriteAll otherwise.
+int64_t PwritePairAll(int fd, const char* first, int64_t first_len, const char* second,
+                      int64_t second_len, int64_t offset, int* err) {
+  *err = 0;
+  struct iovec iov[2] = {{const_cast<char*>(first), static_cast<size_t>(first_len)},
+                         {const_cast<char*>(second), static_cast<size_t>(second_len)}};
+  ssize_t n;
+  do {
+    n = pwritev(fd, iov, 2, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *err = errno;
+    return 0;
+  }
+  int64_t put = n;
+  if (put == first_len + second_len) return put;
+  // A short count: the rest is written as far as it goes.
+  if (put < first_len) {
+    put += PwriteAll(fd, first + put, first_len - put, offset + put, err);
+    if (*err) return put;
+  }
+  return put +
+         PwriteAll(fd, second + (put - first_len), first_len + second_len - put, offset + put, err);
+}
+
 // Copies `want` bytes from `src_fd` at `from` to `dst_fd` at `to`. `by_kernel`: inside the host
 // (copy_file_range), the bytes never entering the program; otherwise, and where the host cannot
 // (another file system, a file system without the call), through `scratch` in large reads and
@@ -1163,9 +1189,15 @@ bool File::FlushWrites() {
   int err = 0;
   bool source_ended = false;
   int64_t put = WriteSlot(slot, len, &err, &source_ended);
+  return GatheredWent(put, len, err, source_ended);
+}
+
+// Empties the slot after `put` of its `len` bytes went out; what did not is reported.
+bool File::GatheredWent(int64_t put, int64_t len, int err, bool source_ended) {
+  GatherSlot& slot = GatherSlots()[slot_];
   slot.len.store(0);
   slot.copy_fd.store(-1);
-  if (put == len) return true;
+  if (put >= len) return true;
   // Bytes already counted as written did not reach the disk: the file ends where they stopped.
   int64_t end = slot.offset.load() + put;
   if (end < size_bytes_) {
@@ -1197,7 +1229,18 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
     GatherSlot& slot = GatherSlots()[slot_];
     int64_t len = slot.len.load();
     bool follows = len > 0 && slot.copy_fd.load() < 0 && slot.offset.load() + len == pos_bytes_;
-    if ((len > 0 && !follows) || len + want > kGatherBytes) {
+    if (follows && len + want > kGatherBytes) {
+      // The gathered bytes and these go out in one call; these are not copied first.
+      int err = 0;
+      int64_t put = PwritePairAll(fd_, slot.data, len, data, want, slot.offset.load(), &err);
+      if (!GatheredWent(put, len, err, false)) {
+        *failed = true;
+        return 0;
+      }
+      if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
+      return put - len;
+    }
+    if (len > 0 && !follows) {
       if (!FlushWrites()) {
         *failed = true;
         return 0;

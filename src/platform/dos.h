@@ -250,6 +250,7 @@ class File {
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
   // program waits for a key. A failure found then is reported as a write error.
   int64_t WriteNow(const char* data, int64_t want, bool* failed);
+  bool GatheredWent(int64_t put, int64_t len, int err, bool source_ended);
   // Small reads likewise: one read ahead serves the records after it. Any write or truncate
   // through this variable drops it.
   static constexpr int64_t kReadAheadBytes = 128 * 1024;

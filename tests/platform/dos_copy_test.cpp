@@ -216,5 +216,32 @@ TEST(ReadAhead, EveryRecordReadsBackInItsPlace) {
   fs::remove_all(root, ec);
 }
 
+// A write that would overflow what is gathered goes out with it in one call, not copied: the
+// bytes land in their place whatever the sizes.
+TEST(GatheredWrites, AWriteThatFillsTheGatheringGoesOutWithIt) {
+  std::string tmpl = (fs::temp_directory_path() / "vdx_gw_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string root = fs::canonical(tmpl).string();
+  Dos dos({{'C', DriveSpec{root, {}}}}, 'C');
+  File f(dos);
+  f.Assign("W.BIN");
+  f.Rewrite(1);
+  std::string want;
+  for (int64_t size : {100, 10240, 300000, 7, 250000, 20000, 1}) {
+    std::string chunk(static_cast<size_t>(size), static_cast<char>('a' + want.size() % 26));
+    ASSERT_EQ(f.BlockWrite(chunk.data(), size), size);
+    want += chunk;
+  }
+  EXPECT_EQ(f.FileSizeBytes(), static_cast<int64_t>(want.size()));
+  f.Close();
+  EXPECT_EQ(dos.IOResult(), 0);
+  std::ifstream in(root + "/W.BIN", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_TRUE(ss.str() == want);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
 }  // namespace vdx
