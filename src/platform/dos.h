@@ -230,10 +230,6 @@ class File {
 
  private:
   friend CopyCount CopyRecords(File& source, File& target, int64_t records);
-  // Where CopyRecords has the host copy inside the kernel (copy_file_range): by default on the file
-  // systems where that shares extents or copies on the server; always or never for tests.
-  enum class KernelCopies { kWhereTheyPay, kAlways, kNever };
-  void SetKernelCopies(KernelCopies mode);
   void Open(uint32_t record_size, int how);
   void CloseQuietly();
   // Copies gathered like writes: `want` bytes of `src_fd` from `from` to the position.

@@ -245,10 +245,6 @@ void WaitAnyKey(Session& s) {
   } while (!s.con.KeyPressed());
 }
 
-}  // namespace
-
-namespace {
-
 #if defined(__x86_64__)
 // 32 bytes a step where the processor has AVX2 (checked at run time); the rest as below.
 __attribute__((target("avx2"))) int64_t CountUnequalAvx2(const uint8_t* a, const uint8_t* b,
