@@ -1,11 +1,164 @@
 #!/usr/bin/env bash
-# Runs every benchmark in turn (each compares vdx with its GNU equivalent in the same run).
-# They are not part of ./test: tests stay fast, benchmarks stay honest.
-set -uo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-status=0
-for bench in startup.sh idle.sh split_join.sh crypt.sh compare.sh editor.sh; do
+# The speed of every long job against the GNU tool a user would pick instead, on one file, in one
+# run, page cache warm, through the real tool code (the bench/*_driver.cpp headless drivers):
+#   split into 10240 kB and 1440 kB parts  against `split -b`            goal <= 1.2x
+#   join                                   against `cat PARTS > OUT`      goal <= 1.2x
+#   encrypt, decrypt                       against `cat FILE > OUT`       goal <= 1.5x
+#   compare, equal files                   against `cmp A B`              goal <= 1.2x
+#   compare, every 1000th byte differing   against `cmp -l A C | wc -l`   goal 3x faster
+# and the physical limit beside them: a `dd bs=1M` copy of the same file. Each pair runs in turns
+# (tool, peer, tool, peer, ...), every run after a sync and with its outputs removed beforehand,
+# so that neither pays for the other's writeback. Printed: the best time of each, its swing
+# (slowest / fastest run) and the ratio of the best times, then the ratio of each turn. Every
+# result is checked before its time is taken. Then the idle benchmark (bench/idle.sh).
+#
+#   bench/run-all.sh            VDX_BENCH_MB: size in MiB (default 1024); RUNS: turns (default 3)
+#
+# BENCH_DIR: where the work files go (default a fresh directory under /var/tmp, removed after).
+# BUILD_DIR: the build to use (default build-bench, configured as Release).
+# BENCH_NO_IDLE=1: leave out the idle benchmark.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+size_mib="${VDX_BENCH_MB:-${1:-1024}}"
+runs="${RUNS:-3}"
+
+build="${BUILD_DIR:-$here/build-bench}"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$build" bench_split_join bench_crypt bench_compare vdx >/dev/null
+sj="$build/bench_split_join"
+crypt="$build/bench_crypt"
+compare="$build/bench_compare"
+
+work="${BENCH_DIR:-}"
+cleanup=""
+if [ -z "$work" ]; then
+  work="$(mktemp -d /var/tmp/vdx-bench.XXXXXX)"
+  cleanup="$work"
+fi
+trap '[ -n "$cleanup" ] && rm -rf "$cleanup"' EXIT
+mkdir -p "$work/OUT"
+
+echo "== VERDAX against the GNU tools: $size_mib MiB, page cache warm, best of $runs runs in turns"
+echo "   ($(nproc) CPUs, $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') in $work)"
+# Not a whole number of records, so the short last record is in every run too.
+head -c "$((size_mib * 1024 * 1024 + 4321))" /dev/urandom >"$work/DATA.BIN"
+cp "$work/DATA.BIN" "$work/SAME.BIN"
+# Every 1000th byte changed.
+python3 - "$work/DATA.BIN" "$work/DIFF.BIN" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+flip = bytes((b ^ 0x5A) for b in range(256))
+data[::1000] = data[::1000].translate(flip)
+open(sys.argv[2], "wb").write(data)
+PY
+
+out="$work/OUT"
+clean() { rm -rf "$out" && mkdir -p "$out"; }
+# GNU parts for cat, tool parts for join, one .ZZZ for decrypt: made once, kept.
+mkdir -p "$work/GNU" "$work/PARTS" "$work/ENC"
+split -b 10485760 -d -a 3 "$work/DATA.BIN" "$work/GNU/DATA."
+"$sj" split "$work" DATA.BIN 10240 PARTS
+"$crypt" encrypt "$work" DATA.BIN ENC Bench-Pw
+
+split_10240() { "$sj" split "$work" DATA.BIN 10240 OUT; }
+split_1440() { "$sj" split "$work" DATA.BIN 1440 OUT; }
+gnu_split_10240() { split -b 10485760 -d -a 3 "$work/DATA.BIN" "$out/DATA."; }
+gnu_split_1440() { split -b 1474560 -d -a 3 "$work/DATA.BIN" "$out/DATA."; }
+join_parts() { "$sj" join "$work" 'PARTS\DATA' OUT; }
+cat_parts() { cat "$work"/GNU/DATA.* >"$out/DATA.BIN"; }
+encrypt() { "$crypt" encrypt "$work" DATA.BIN OUT Bench-Pw; }
+decrypt() { "$crypt" decrypt "$work" 'ENC\DATA.ZZZ' OUT Bench-Pw; }
+cat_copy() { cat "$work/DATA.BIN" >"$out/DATA.BIN"; }
+compare_same() { "$compare" "$work/DATA.BIN" "$work/SAME.BIN"; }
+cmp_same() { cmp "$work/DATA.BIN" "$work/SAME.BIN"; }
+compare_diff() { "$compare" "$work/DATA.BIN" "$work/DIFF.BIN"; }
+cmp_count() { { cmp -l "$work/DATA.BIN" "$work/DIFF.BIN" || true; } | wc -l; }
+dd_copy() { dd if="$work/DATA.BIN" of="$out/DATA.BIN" bs=1M status=none; }
+
+# The results must be right before their times mean anything.
+check() {
+  clean && join_parts && cmp "$work/DATA.BIN" "$out/DATA.BIN"
+  clean && decrypt && cmp "$work/DATA.BIN" "$out/DATA.BIN"
+  clean && split_1440 && [ "$(ls "$out" | wc -l)" = "$((size_mib * 1024 / 1440 + 1))" ]
+  local want
+  want=$(cmp_count)
+  [ "$(compare_same)" = "mismatches 0 first -" ] || { echo "compare: equal files differ" >&2; exit 1; }
+  [ "$(compare_diff)" = "mismatches $want first 1" ] ||
+    { echo "compare and cmp -l disagree ($want)" >&2; exit 1; }
+}
+check
+cat "$work"/*.BIN >/dev/null  # the page cache warm for every contender
+
+now() { date +%s.%N; }
+# Runs `$1` and `$2` in turns $runs times. Prints the best seconds of each, the swing of each and
+# the ratio of each turn: "best_a swing_a best_b swing_b r1,r2,...".
+pair() {
+  local ta=() tb=() t0 t1 i
+  for ((i = 0; i < runs; i++)); do
+    clean
+    sync
+    t0=$(now)
+    "$1" >/dev/null || true  # cmp exits 1 on differing files; the results were checked above
+    t1=$(now)
+    ta+=("$(echo "$t1 - $t0" | bc -l)")
+    clean
+    sync
+    t0=$(now)
+    "$2" >/dev/null || true
+    t1=$(now)
+    tb+=("$(echo "$t1 - $t0" | bc -l)")
+  done
+  awk -v a="${ta[*]}" -v b="${tb[*]}" 'BEGIN {
+    n = split(a, x, " "); split(b, y, " ");
+    ba = x[1]; wa = x[1]; bb = y[1]; wb = y[1]; r = "";
+    for (i = 1; i <= n; i++) {
+      if (x[i] < ba) ba = x[i]; if (x[i] > wa) wa = x[i];
+      if (y[i] < bb) bb = y[i]; if (y[i] > wb) wb = y[i];
+      r = r (i > 1 ? " " : "") sprintf("%.2f", x[i] / y[i]);
+    }
+    printf "%.3f %.2f %.3f %.2f %s\n", ba, wa / ba, bb, wb / bb, r }'
+}
+
+# One table row: the job, the peer, the goal as "<= x" (tool / peer) or ">= x" (peer / tool).
+row() {
+  local label="$1" peer_label="$2" goal="$3" tool="$4" peer="$5" res ta sa tp sp turns ratio met
+  res=$(pair "$tool" "$peer")
+  read -r ta sa tp sp turns <<<"$res"
+  if [ "${goal%% *}" = "<=" ]; then
+    ratio=$(awk -v a="$ta" -v b="$tp" 'BEGIN { printf "%.2f", a / b }')
+    met=$(awk -v r="$ratio" -v g="${goal##* }" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
+    printf '%-24s %7ss (%s)  %-22s %7ss (%s)  %5sx  %-8s %-7s  turns: %s\n' "$label" "$ta" "$sa" \
+      "$peer_label" "$tp" "$sp" "$ratio" "$goal" "$met" "$turns"
+  else
+    ratio=$(awk -v a="$ta" -v b="$tp" 'BEGIN { printf "%.2f", b / a }')
+    met=$(awk -v r="$ratio" -v g="${goal##* }" 'BEGIN { print (r >= g) ? "met" : "NOT met" }')
+    printf '%-24s %7ss (%s)  %-22s %7ss (%s)  %5sx faster  %-8s %-7s  turns: %s (tool/peer)\n' \
+      "$label" "$ta" "$sa" "$peer_label" "$tp" "$sp" "$ratio" "$goal" "$met" "$turns"
+  fi
+}
+
+printf '%-24s %-18s  %-22s %-18s  %-6s %-8s\n' "job" "vdx (swing)" "peer" "peer (swing)" "ratio" "goal"
+row "split, 10240 kB parts" "split -b 10485760" "<= 1.2" split_10240 gnu_split_10240
+row "split, 1440 kB parts" "split -b 1474560" "<= 1.2" split_1440 gnu_split_1440
+row "join" "cat parts > out" "<= 1.2" join_parts cat_parts
+row "encrypt" "cat file > out" "<= 1.5" encrypt cat_copy
+row "decrypt" "cat file > out" "<= 1.5" decrypt cat_copy
+row "compare, equal" "cmp" "<= 1.2" compare_same cmp_same
+row "compare, 1/1000 differ" "cmp -l | wc -l" ">= 3" compare_diff cmp_count
+res=$(pair dd_copy cat_copy)
+read -r td sd _ <<<"$res"
+printf '%-24s %7ss (%s)  the physical limit: a copy of the same file in 1 MiB blocks\n' \
+  "dd bs=1M" "$td" "$sd"
+
+# The jobs that have benchmarks of their own, each against its peer in the same run.
+for bench in startup.sh editor.sh; do
+  echo
   echo "== bench/$bench"
-  "$here/$bench" || status=1
+  "$here/bench/$bench" || true
 done
-exit $status
+
+if [ -z "${BENCH_NO_IDLE:-}" ]; then
+  echo
+  echo "== bench/idle.sh"
+  BENCH_VDX="$build/vdx" "$here/bench/idle.sh" || true
+fi

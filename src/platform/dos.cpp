@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 #include "platform/drives_file.h"
@@ -163,9 +166,46 @@ struct Walk {
   size_t found = 0;                // leading components that exist
 };
 
+}  // namespace
+
+// The names of one directory as one scan found them: folded cp437 name -> the lowest host name
+// that folds to it.
+struct HeldNames {
+  std::string dir_host;
+  bool valid = false;
+  std::unordered_map<std::string, std::string> by_folded;
+  // The host name in `dir_host` that `want_folded` finds, read from the listing (scanned now if
+  // it is not valid).
+  bool Find(const std::string& want_folded, std::string* host_name) {
+    if (!valid) {
+      by_folded.clear();
+      if (DIR* d = opendir(dir_host.c_str())) {
+        while (dirent* e = readdir(d)) {
+          std::string_view n = e->d_name;
+          if (n != "." && n != "..") Add(n);
+        }
+        closedir(d);
+      }
+      valid = true;
+    }
+    auto it = by_folded.find(want_folded);
+    if (it == by_folded.end()) return false;
+    *host_name = it->second;
+    return true;
+  }
+  void Add(std::string_view host_name) {
+    auto [it, added] = by_folded.try_emplace(FoldName(Utf8ToCp437(host_name)), host_name);
+    if (!added && host_name < it->second) it->second = host_name;
+  }
+};
+
+namespace {
+
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
-Walk WalkHost(const std::string& root, const std::vector<std::string>& comps) {
+// A directory whose names are held is looked up in them instead of being scanned.
+Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
+              HeldNames* held = nullptr) {
   Walk w;
   w.host = root;
   bool missing = false;
@@ -183,7 +223,9 @@ Walk WalkHost(const std::string& root, const std::vector<std::string>& comps) {
       std::string want = FoldName(comp);
       std::string best;
       bool have = false;
-      if (DIR* d = opendir(w.host.c_str())) {
+      if (held != nullptr && held->dir_host == w.host) {
+        have = held->Find(want, &best);
+      } else if (DIR* d = opendir(w.host.c_str())) {
         while (dirent* e = readdir(d)) {
           std::string_view n = e->d_name;
           if (n == "." || n == "..") continue;
@@ -429,6 +471,7 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     return r;
   }
   if (how == kCreate && exists) dos.NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (!exists) dos.NoteCreated(host);
   r.fd = fd;
   r.drive = canon->drive;
   r.size_bytes = now.st_size;
@@ -455,6 +498,32 @@ int64_t PreadAll(int fd, char* buf, int64_t want, int64_t offset, int* err) {
 
 HostPwrite g_host_pwrite = nullptr;  // nullptr: pwrite itself
 
+// Reads `first_len` bytes into `first`, then up to `second_len` into `second`, from `offset` in
+// one call where it can; as PreadAll otherwise.
+int64_t PreadPairAll(int fd, char* first, int64_t first_len, char* second, int64_t second_len,
+                     int64_t offset, int* err) {
+  *err = 0;
+  struct iovec iov[2] = {{first, static_cast<size_t>(first_len)},
+                         {second, static_cast<size_t>(second_len)}};
+  ssize_t n;
+  do {
+    n = preadv(fd, iov, 2, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *err = errno;
+    return 0;
+  }
+  int64_t got = n;
+  if (got == 0 || got == first_len + second_len) return got;
+  // A short count: the rest is read as far as the file goes.
+  if (got < first_len) {
+    got += PreadAll(fd, first + got, first_len - got, offset + got, err);
+    if (*err || got < first_len) return got;
+  }
+  return got +
+         PreadAll(fd, second + (got - first_len), first_len + second_len - got, offset + got, err);
+}
+
 int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err) {
   int64_t put = 0;
   *err = 0;
@@ -477,9 +546,122 @@ int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* er
   return put;
 }
 
+KernelCopies g_kernel_copies = KernelCopies::kWhereTheyPay;
+
+// Writes `first_len` bytes of `first`, then `second_len` of `second`, at `offset`, in one call
+// where it can; as PwriteAll otherwise.
+int64_t PwritePairAll(int fd, const char* first, int64_t first_len, const char* second,
+                      int64_t second_len, int64_t offset, int* err) {
+  *err = 0;
+  if (g_host_pwrite != nullptr) {  // a test's stand-in for the host sees every byte
+    int64_t put = PwriteAll(fd, first, first_len, offset, err);
+    if (*err || put < first_len) return put;
+    return put + PwriteAll(fd, second, second_len, offset + put, err);
+  }
+  struct iovec iov[2] = {{const_cast<char*>(first), static_cast<size_t>(first_len)},
+                         {const_cast<char*>(second), static_cast<size_t>(second_len)}};
+  ssize_t n;
+  do {
+    n = pwritev(fd, iov, 2, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *err = errno;
+    return 0;
+  }
+  int64_t put = n;
+  if (put == first_len + second_len) return put;
+  // A short count: the rest is written as far as it goes.
+  if (put < first_len) {
+    put += PwriteAll(fd, first + put, first_len - put, offset + put, err);
+    if (*err) return put;
+  }
+  return put +
+         PwriteAll(fd, second + (put - first_len), first_len + second_len - put, offset + put, err);
+}
+
+// Copies `want` bytes from `src_fd` at `from` to `dst_fd` at `to`. `by_kernel`: inside the host
+// (copy_file_range), the bytes never entering the program; otherwise, and where the host cannot
+// (another file system, a file system without the call), through `scratch` in large reads and
+// writes, as cat does. Returns the bytes copied; *err is the errno of a failure and
+// *source_ended is set when the source held fewer bytes. Only system calls: a signal handler may
+// run it.
+int64_t CopyAll(int src_fd, int64_t from, int dst_fd, int64_t to, int64_t want, bool by_kernel,
+                char* scratch, int64_t scratch_bytes, int* err, bool* source_ended) {
+  int64_t done = 0;
+  *err = 0;
+  *source_ended = false;
+  while (done < want) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(want - done, 1 << 30));
+    if (by_kernel) {
+      loff_t in = from + done, out = to + done;
+      ssize_t n = copy_file_range(src_fd, &in, dst_fd, &out, chunk, 0);
+      if (n > 0) {
+        done += n;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EBADF) {
+        *err = errno;
+        break;
+      }
+      by_kernel = false;  // not here (or 0 from a file the host cannot copy): read and write
+      continue;
+    }
+    int read_err = 0;
+    int64_t got =
+        PreadAll(src_fd, scratch, std::min<int64_t>(chunk, scratch_bytes), from + done, &read_err);
+    if (read_err) {
+      *err = read_err;
+      break;
+    }
+    if (got == 0) {
+      *source_ended = true;
+      break;
+    }
+    int64_t put = PwriteAll(dst_fd, scratch, got, to + done, err);
+    done += put;
+    if (*err) break;
+  }
+  return done;
+}
+
+// Whether copies into the file behind `fd` are left to copy_file_range: where the file system
+// shares or clones the extents (or copies on the server), it costs next to nothing. Elsewhere
+// (ext4, tmpfs) the host moves the bytes through a pipe, measured slower than large reads and
+// writes, so those are used there.
+bool KernelCopiesPay(int fd) {
+  switch (g_kernel_copies) {
+    case KernelCopies::kAlways:
+      return true;
+    case KernelCopies::kNever:
+      return false;
+    case KernelCopies::kWhereTheyPay:
+      break;
+  }
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0x9123683E:  // btrfs
+    case 0x58465342:  // XFS
+    case 0xCA451A4E:  // bcachefs
+    case 0x6969:      // NFS
+    case 0xFE534D42:  // SMB2
+    case 0xFF534D42:  // CIFS
+    case 0x7461636F:  // OCFS2
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max();
 
 }  // namespace
+
+void SetKernelCopies(KernelCopies mode) {
+  g_kernel_copies = mode;
+}
 
 // ==== Dos ====================================================================================
 
@@ -638,7 +820,32 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 std::string Dos::HostPath(const DosPath& path) const {
   const DriveSpec* spec = Drive(path.drive);
   if (spec == nullptr) return "";
-  return WalkHost(spec->host_root, SplitDos(path.path)).host;
+  return WalkHost(spec->host_root, SplitDos(path.path), held_.get()).host;
+}
+
+void Dos::HoldNames(std::string_view dos_dir) {
+  held_.reset();
+  auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
+  if (!canon) return;
+  auto comps = SplitDos(canon->path);
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
+  if (w.found < comps.size() || !IsDirHost(w.host)) return;
+  held_ = std::make_shared<HeldNames>();
+  held_->dir_host = w.host;
+}
+
+void Dos::ReleaseNames() {
+  held_.reset();
+}
+
+void Dos::NoteCreated(const std::string& host) {
+  if (held_ && held_->valid && ParentHost(host) == held_->dir_host) {
+    held_->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
+  }
+}
+
+void Dos::ForgetHeldNames() {
+  if (held_) held_->valid = false;
 }
 
 std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
@@ -731,6 +938,7 @@ void Dos::ChDir(std::string_view dos_dir) {
 }
 
 void Dos::MkDir(std::string_view dos_dir) {
+  ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
   auto comps = SplitDos(canon->path);
@@ -751,6 +959,7 @@ void Dos::MkDir(std::string_view dos_dir) {
 }
 
 void Dos::RmDir(std::string_view dos_dir) {
+  ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
   auto comps = SplitDos(canon->path);
@@ -840,6 +1049,7 @@ void Dos::ForgetStoredBytes() {
 }
 
 void Dos::EraseFile(std::string_view dos_name) {
+  ForgetHeldNames();
   int err = 0;
   auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name, &err);
   if (!canon) {
@@ -874,6 +1084,7 @@ void Dos::EraseFile(std::string_view dos_name) {
 }
 
 void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
+  ForgetHeldNames();
   int err = 0;
   auto from = old_name.empty() ? std::nullopt : Canonicalize(old_name, &err);
   if (!from) {
@@ -1030,18 +1241,37 @@ std::vector<std::string> Dos::Environment() {
 namespace {
 
 constexpr int64_t kGatherBytes = 256 * 1024;
+// Gathered copies hold no bytes, only where they come from: they may grow larger.
+constexpr int64_t kCopyGatherBytes = 4 * 1024 * 1024;
 constexpr int kGatherSlots = 32;
 
 // One file's gathered writes, readable from a signal handler: `len` is stored last when bytes
 // are added and cleared first when they have gone out, so a handler sees either nothing or
-// bytes that belong at `offset` (written twice at most, to the same place).
+// bytes that belong at `offset` (written twice at most, to the same place). A slot holds either
+// bytes in `data` or, when `copy_fd` is set, a copy of `len` bytes of that file from
+// `copy_from` (then `data` is scratch space for a copy the host cannot make itself).
 struct GatherSlot {
   File* owner = nullptr;  // touched by the program only, never by a signal handler
   std::atomic<int> fd{-1};
   std::atomic<int64_t> offset{0};
   std::atomic<int64_t> len{0};
+  std::atomic<int> copy_fd{-1};
+  std::atomic<int64_t> copy_from{0};
+  std::atomic<bool> copy_by_kernel{false};
   char data[kGatherBytes];
 };
+
+// What a slot holds goes to its place; returns the bytes that got there.
+int64_t WriteSlot(GatherSlot& slot, int64_t len, int* err, bool* source_ended) {
+  *source_ended = false;
+  int fd = slot.fd.load();
+  int copy_fd = slot.copy_fd.load();
+  if (copy_fd >= 0) {
+    return CopyAll(copy_fd, slot.copy_from.load(), fd, slot.offset.load(), len,
+                   slot.copy_by_kernel.load(), slot.data, kGatherBytes, err, source_ended);
+  }
+  return PwriteAll(fd, slot.data, len, slot.offset.load(), err);
+}
 
 GatherSlot* GatherSlots() {
   static GatherSlot* slots = new GatherSlot[kGatherSlots];
@@ -1057,6 +1287,7 @@ int TakeGatherSlot(File* owner, int fd) {
       GatherSlot& slot = GatherSlots()[i];
       slot.owner = owner;
       slot.len.store(0);
+      slot.copy_fd.store(-1);
       slot.fd.store(fd);
       return i;
     }
@@ -1076,16 +1307,9 @@ void FlushFileBuffersFromSignal() {
     int fd = slots[i].fd.load();
     int64_t len = slots[i].len.load();
     if (fd < 0 || len <= 0) continue;
-    int64_t offset = slots[i].offset.load();
-    int64_t put = 0;
-    while (put < len) {
-      ssize_t n = pwrite(fd, slots[i].data + put, static_cast<size_t>(len - put), offset + put);
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        break;
-      }
-      put += n;
-    }
+    int err = 0;
+    bool source_ended = false;
+    WriteSlot(slots[i], len, &err, &source_ended);
   }
 }
 
@@ -1102,9 +1326,17 @@ bool File::FlushWrites() {
   int64_t len = slot.len.load();
   if (len == 0) return true;
   int err = 0;
-  int64_t put = PwriteAll(fd_, slot.data, len, slot.offset.load(), &err);
+  bool source_ended = false;
+  int64_t put = WriteSlot(slot, len, &err, &source_ended);
+  return GatheredWent(put, len, err, source_ended);
+}
+
+// Empties the slot after `put` of its `len` bytes went out; what did not is reported.
+bool File::GatheredWent(int64_t put, int64_t len, int err, bool source_ended) {
+  GatherSlot& slot = GatherSlots()[slot_];
   slot.len.store(0);
-  if (put == len) return true;
+  slot.copy_fd.store(-1);
+  if (put >= len) return true;
   read_len_ = 0;  // it may hold bytes that never reached the disk
   // Bytes already counted as written did not reach the disk: the file ends where they stopped.
   int64_t end = slot.offset.load() + put;
@@ -1113,8 +1345,12 @@ bool File::FlushWrites() {
     size_bytes_ = end;
   }
   if (err == ENOSPC || err == EDQUOT) dos_->NoteDiskFull();
-  dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
-                                                         : kIoWriteError);
+  if (source_ended) {
+    dos_->SetIoError(kIoReadError);  // a copied file was cut short by someone else meanwhile
+  } else {
+    dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
+                                                           : kIoWriteError);
+  }
   return false;
 }
 
@@ -1133,8 +1369,19 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   if (slot_ >= 0) {
     GatherSlot& slot = GatherSlots()[slot_];
     int64_t len = slot.len.load();
-    bool follows = len > 0 && slot.offset.load() + len == pos_bytes_;
-    if ((len > 0 && !follows) || len + want > kGatherBytes) {
+    bool follows = len > 0 && slot.copy_fd.load() < 0 && slot.offset.load() + len == pos_bytes_;
+    if (follows && len + want > kGatherBytes) {
+      // The gathered bytes and these go out in one call; these are not copied first.
+      int err = 0;
+      int64_t put = PwritePairAll(fd_, slot.data, len, data, want, slot.offset.load(), &err);
+      if (!GatheredWent(put, len, err, false)) {
+        *failed = true;
+        return 0;
+      }
+      if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
+      return put - len;
+    }
+    if (len > 0 && !follows) {
       if (!FlushWrites()) {
         *failed = true;
         return 0;
@@ -1142,7 +1389,10 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
       len = 0;
     }
     if (want < kGatherBytes) {
-      if (len == 0) slot.offset.store(pos_bytes_);
+      if (len == 0) {
+        slot.copy_fd.store(-1);
+        slot.offset.store(pos_bytes_);
+      }
       std::memcpy(slot.data + len, data, static_cast<size_t>(want));
       slot.len.store(len + want);
       return want;
@@ -1156,15 +1406,133 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   return put;
 }
 
+// Gathers a copy of `want` bytes of `src_fd` from `from` to the position; returns the bytes
+// taken.
+int64_t File::CopyNow(int src_fd, int64_t from, int64_t want, bool* failed) {
+  *failed = false;
+  if (slot_ < 0) slot_ = TakeGatherSlot(this, fd_);
+  if (slot_ >= 0) {
+    GatherSlot& slot = GatherSlots()[slot_];
+    int64_t len = slot.len.load();
+    bool follows = len > 0 && slot.copy_fd.load() == src_fd &&
+                   slot.offset.load() + len == pos_bytes_ && slot.copy_from.load() + len == from;
+    if ((len > 0 && !follows) || len + want > kCopyGatherBytes) {
+      if (!FlushWrites()) {
+        *failed = true;
+        return 0;
+      }
+      len = 0;
+    }
+    if (want <= kCopyGatherBytes) {
+      if (len == 0) {
+        slot.offset.store(pos_bytes_);
+        slot.copy_from.store(from);
+        slot.copy_by_kernel.store(copy_by_kernel_);
+        slot.copy_fd.store(src_fd);
+      }
+      slot.len.store(len + want);
+      return want;
+    }
+  }
+  constexpr int64_t kScratchBytes = 64 * 1024;
+  auto scratch = std::make_unique<char[]>(kScratchBytes);
+  int err = 0;
+  bool source_ended = false;
+  int64_t put = CopyAll(src_fd, from, fd_, pos_bytes_, want, copy_by_kernel_, scratch.get(),
+                        kScratchBytes, &err, &source_ended);
+  // As in WriteNow: a full host disk is a short count, other failures are errors.
+  if (source_ended) {
+    dos_->SetIoError(kIoReadError);
+  } else if (err && err != ENOSPC && err != EDQUOT) {
+    dos_->SetIoError(DosCode(err, Op::kWrite));
+  }
+  return put;
+}
+
+void File::FlushCopiesFromThis() {
+  if (!copy_source_ || fd_ < 0) return;
+  GatherSlot* slots = GatherSlots();
+  for (int i = 0; i < kGatherSlots; ++i) {
+    if (slots[i].owner != nullptr && slots[i].len.load() > 0 && slots[i].copy_fd.load() == fd_) {
+      slots[i].owner->FlushWrites();
+    }
+  }
+}
+
+CopyCount CopyRecords(File& source, File& target, int64_t records) {
+  CopyCount n;
+  Dos& dos = *source.dos_;
+  auto read_failed = [&](int code) {
+    dos.SetIoError(code);
+    n.read_io = code;
+    return n;
+  };
+  // The read half, as BlockRead.
+  if (source.fd_ < 0) return read_failed(kIoFileNotOpen);
+  if (!source.readable_) return read_failed(kIoAccessDenied);
+  if (records <= 0) return n;
+  if (!source.FlushWrites()) return read_failed(*dos.PendingIo());
+  const int64_t rs = source.record_size_;
+  int64_t want = records > kMaxBytes / rs ? kMaxBytes : records * rs;
+  // The bytes the host file holds, as a read would find them: someone may have cut it. Like the
+  // read ahead, one look at the size serves the next kReadAheadBytes.
+  if (source.pos_bytes_ + want > source.copy_size_seen_ ||
+      source.pos_bytes_ + want > source.copy_seen_at_ + File::kReadAheadBytes) {
+    struct stat st;
+    if (fstat(source.fd_, &st) != 0) return read_failed(DosCode(errno, Op::kRead));
+    source.copy_size_seen_ = st.st_size;
+    source.copy_seen_at_ = source.pos_bytes_;
+  }
+  int64_t bytes = std::clamp<int64_t>(source.copy_size_seen_ - source.pos_bytes_, 0, want);
+  int64_t from = source.pos_bytes_;
+  source.pos_bytes_ += bytes;
+  source.size_bytes_ = std::max(source.size_bytes_, source.pos_bytes_);
+  n.read = bytes / rs;
+
+  // The write half, as BlockWrite of the whole records read.
+  if (target.fd_ < 0) {
+    dos.SetIoError(kIoFileNotOpen);
+    return n;
+  }
+  if (!target.writable_) {
+    dos.SetIoError(kIoAccessDenied);
+    return n;
+  }
+  want = n.read * rs;
+  if (want == 0) return n;
+  if (want > kMaxBytes - target.pos_bytes_) want = kMaxBytes - target.pos_bytes_;
+  if (target.capped_ && target.pos_bytes_ + want > target.size_bytes_) {
+    uint64_t growth = static_cast<uint64_t>(target.pos_bytes_ + want - target.size_bytes_);
+    int64_t end_limit =
+        target.size_bytes_ + static_cast<int64_t>(dos.WritableBytes(target.drive_, growth));
+    want = std::clamp<int64_t>(end_limit - target.pos_bytes_, 0, want);
+  }
+  if (want == 0) return n;
+  target.read_len_ = 0;
+  source.copy_source_ = true;
+  bool failed = false;
+  int64_t put = target.CopyNow(source.fd_, from, want, &failed);
+  if (failed) return n;
+  target.pos_bytes_ += put;
+  if (target.pos_bytes_ > target.size_bytes_) {
+    dos.NoteGrowth(target.drive_, target.pos_bytes_ - target.size_bytes_);
+    target.size_bytes_ = target.pos_bytes_;
+  }
+  n.written = put / target.record_size_;
+  return n;
+}
+
 File::~File() {
   CloseQuietly();
 }
 
 void File::CloseQuietly() {
   if (fd_ >= 0) {
+    FlushCopiesFromThis();
     FlushWrites();  // nothing written is lost when the variable is reused; a failure is reported
     close(fd_);
   }
+  copy_source_ = false;
   read_len_ = 0;
   ReleaseSlot();
   fd_ = -1;
@@ -1206,6 +1574,8 @@ void File::Open(uint32_t record_size, int how) {
   writable_ = how != kExistingRead;
   pos_bytes_ = 0;
   size_bytes_ = o.size_bytes;
+  copy_size_seen_ = -1;
+  copy_by_kernel_ = KernelCopiesPay(fd_);
 }
 
 void File::Reset(uint32_t record_size) {
@@ -1239,15 +1609,13 @@ int64_t File::ReadNow(char* buf, int64_t want, int* err) {
   bool inside =
       read_len_ > 0 && pos_bytes_ >= read_off_ && pos_bytes_ + want <= read_off_ + read_len_;
   if (!inside) {
+    // The bytes asked for go straight into the caller's buffer; the read ahead, after them, is
+    // filled by the same call.
     if (!read_ahead_) read_ahead_ = std::make_unique<char[]>(kReadAheadBytes);
-    read_off_ = pos_bytes_;
-    read_len_ = PreadAll(fd_, read_ahead_.get(), kReadAheadBytes, pos_bytes_, err);
-    if (*err) {
-      int64_t got = std::min(want, read_len_);
-      std::memcpy(buf, read_ahead_.get(), static_cast<size_t>(got));
-      read_len_ = 0;
-      return got;
-    }
+    int64_t got = PreadPairAll(fd_, buf, want, read_ahead_.get(), kReadAheadBytes, pos_bytes_, err);
+    read_off_ = pos_bytes_ + want;
+    read_len_ = *err || got <= want ? 0 : got - want;
+    return std::min(got, want);
   }
   int64_t got = std::min(want, read_off_ + read_len_ - pos_bytes_);
   std::memcpy(buf, read_ahead_.get() + (pos_bytes_ - read_off_), static_cast<size_t>(got));
@@ -1296,6 +1664,7 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     want = fits;
   }
   if (want == 0) return 0;
+  FlushCopiesFromThis();
   bool failed = false;
   int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
   if (failed) {
@@ -1393,6 +1762,7 @@ void File::Truncate() {
     return;
   }
   if (!FlushWrites()) return;
+  FlushCopiesFromThis();
   read_len_ = 0;
   int rc;
   do {
@@ -1411,9 +1781,11 @@ void File::Close() {
     dos_->SetIoError(kIoFileNotOpen);
     return;
   }
+  FlushCopiesFromThis();
   FlushWrites();
   ReleaseSlot();
   read_len_ = 0;
+  copy_source_ = false;
   int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux
   fd_ = -1;
   if (rc != 0 && errno != EINTR) dos_->SetIoError(DosCode(errno, Op::kWrite));

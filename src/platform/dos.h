@@ -43,6 +43,8 @@ enum IoCode : int {
   kIoWriteProtected = 150,
 };
 
+struct HeldNames;
+
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
@@ -126,6 +128,13 @@ class Dos {
   // without "." matches only names without an extension; "*.*" matches every name.
   static bool MatchesWildcard(std::string_view pattern, std::string_view name);
   static bool HasWildcards(std::string_view text);
+  // For a job that names many files in one directory (the parts of a split): until
+  // ReleaseNames, names in that directory are looked up in one reading of it, kept up to date
+  // by this program's own creations, instead of a scan of the directory per name. Changes made
+  // there by other programs meanwhile are not seen: call it again after a wait for the user.
+  // An erasure, rename or directory change made through this object reads it afresh.
+  void HoldNames(std::string_view dos_dir);
+  void ReleaseNames();
 
   // --- whole-file operations by name (set the I/O result) ---------------------------------
   void EraseFile(std::string_view dos_name);
@@ -170,11 +179,14 @@ class Dos {
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
+  void NoteCreated(const std::string& host);  // a file that did not exist, created
   const DriveSpec* Drive(char letter) const;
 
  private:
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
+  void ForgetHeldNames();
+  std::shared_ptr<HeldNames> held_;  // see HoldNames
   std::map<char, DriveSpec> drives_;
   std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
@@ -203,6 +215,26 @@ void FlushFileBuffers();
 // make the disk fill or fail.
 using HostPwrite = ssize_t (*)(int fd, const void* buf, size_t count, off_t offset);
 void SetHostWriteForTesting(HostPwrite write_fn);
+
+class File;
+
+// What CopyRecords moved, in whole records.
+struct CopyCount {
+  int64_t read = 0;     // source records, as BlockRead counts them
+  int64_t written = 0;  // target records, as BlockWrite counts them
+  int read_io = 0;      // the I/O result the read half left (also in the sticky result); 0: none
+};
+// Moves up to `records` records of the source's record size from the source's position to the
+// target's, as a BlockRead into a buffer followed by a BlockWrite of the whole records read
+// would: positions, sizes, a drive's capacity, short counts and I/O results come out the same.
+// The bytes never pass through the program: the host copies them (copy_file_range, or read and
+// write where it cannot), gathered like small writes, so record-sized steps cost next to nothing.
+// For copiers that move records unchanged (join, split, COPY2).
+CopyCount CopyRecords(File& source, File& target, int64_t records);
+// Where CopyRecords has the host copy inside the kernel (copy_file_range): by default on the file
+// systems where that shares extents or copies on the server; always or never for tests.
+enum class KernelCopies { kWhereTheyPay, kAlways, kNever };
+void SetKernelCopies(KernelCopies mode);
 
 class File {
  public:
@@ -243,13 +275,24 @@ class File {
   bool FlushWrites();
 
  private:
+  friend CopyCount CopyRecords(File& source, File& target, int64_t records);
   void Open(uint32_t record_size, int how);
   void CloseQuietly();
+  // Copies gathered like writes: `want` bytes of `src_fd` from `from` to the position.
+  int64_t CopyNow(int src_fd, int64_t from, int64_t want, bool* failed);
+  // Copies gathered elsewhere that read from this file go out before it changes or closes.
+  void FlushCopiesFromThis();
+  bool copy_source_ = false;     // a copy has read from this file since it was opened
+  bool copy_by_kernel_ = false;  // copies into this file are made by copy_file_range
+  // The size a copy last found the file to have, and where: it serves the next read-ahead's worth.
+  int64_t copy_size_seen_ = -1;
+  int64_t copy_seen_at_ = 0;
   // Consecutive small writes are gathered and written in one call: a job that writes 10240-byte
   // records then runs at the speed of the disk. The gathered bytes go out before anything that
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
   // program waits for a key. A failure found then is reported as a write error.
   int64_t WriteNow(const char* data, int64_t want, bool* failed);
+  bool GatheredWent(int64_t put, int64_t len, int err, bool source_ended);
   // Small reads likewise: one read ahead serves the records after it. A write through this
   // variable updates the bytes it covers; a truncate drops it.
   static constexpr int64_t kReadAheadBytes = 128 * 1024;

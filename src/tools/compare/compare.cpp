@@ -1,5 +1,9 @@
 #include "tools/compare/compare.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -159,18 +163,21 @@ bool ReadBlock(Session& s, File& file, uint8_t* buf, int bytes) {
   return io == 0 && whole == (bytes == kRecordBytes ? 1 : 0);
 }
 
-// Walks a block pair that differs: counts each differing byte, shows the first one and writes
-// the new count at every difference. Bytes past the shorter block are never compared.
+// Counts the differing bytes of a block pair once, shows the first difference when it is the
+// first of the run, and writes the new count once. Bytes past the shorter block are never
+// compared.
 void CountMismatches(Session& s, CompareRun& run, int n) {
-  Console& con = s.con;
   const uint8_t* a = s.CopyBuffer.data();
   const uint8_t* b = s.SecondBuffer.data();
-  for (int i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;
-    if (++run.mismatches == 1) ShowFirstMismatch(s, run.blocks_read, i + 1);
-    con.GotoXY(68, 10);
-    con.WriteNum(run.mismatches);
+  const int64_t count = CountUnequalBytes(a, b, static_cast<size_t>(n));
+  if (count == 0) return;
+  if (run.mismatches == 0) {
+    const int first = static_cast<int>(std::mismatch(a, a + n, b).first - a);
+    ShowFirstMismatch(s, run.blocks_read, first + 1);
   }
+  run.mismatches += count;
+  s.con.GotoXY(68, 10);
+  s.con.WriteNum(run.mismatches);
 }
 
 // Reads and compares the next block of each file. Returns false after a read failure has been
@@ -240,7 +247,58 @@ void WaitAnyKey(Session& s) {
   } while (!s.con.KeyPressed());
 }
 
+#if defined(__x86_64__)
+// 32 bytes a step where the processor has AVX2 (checked at run time); the rest as below.
+__attribute__((target("avx2"))) int64_t CountUnequalAvx2(const uint8_t* a, const uint8_t* b,
+                                                         size_t n, size_t* done) {
+  int64_t unequal = 0;
+  size_t i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  while (n - i >= 32) {
+    const size_t steps = std::min<size_t>((n - i) / 32, 255);
+    __m256i equal = zero;
+    for (size_t k = 0; k < steps; ++k, i += 32) {
+      __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      equal = _mm256_sub_epi8(equal, _mm256_cmpeq_epi8(va, vb));
+    }
+    __m256i sums = _mm256_sad_epu8(equal, zero);
+    const int64_t equal_bytes = _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    unequal += static_cast<int64_t>(steps * 32) - equal_bytes;
+  }
+  *done = i;
+  return unequal;
+}
+#endif
+
 }  // namespace
+
+int64_t CountUnequalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  int64_t unequal = 0;
+  size_t i = 0;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) unequal = CountUnequalAvx2(a, b, n, &i);
+  // 16 bytes a step: each lane of `equal` counts its equal bytes, up to 255 steps, then the
+  // lanes are summed. SSE2 is in every x86-64 processor.
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const size_t steps = std::min<size_t>((n - i) / 16, 255);
+    __m128i equal = zero;
+    for (size_t k = 0; k < steps; ++k, i += 16) {
+      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(va, vb));
+    }
+    __m128i sums = _mm_sad_epu8(equal, zero);
+    const int64_t equal_bytes = _mm_cvtsi128_si64(sums) + _mm_extract_epi16(sums, 4);
+    unequal += static_cast<int64_t>(steps * 16) - equal_bytes;
+  }
+#endif
+  for (; i < n; ++i) unequal += a[i] != b[i];
+  return unequal;
+}
 
 void ShowFirstMismatch(Session& s, int64_t blocks_before, int index) {
   Console& con = s.con;

@@ -1,16 +1,17 @@
 #include "tools/crypt/zzz_format.h"
 
 #include <string.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace vdx {
 namespace {
 
 static_assert(CipherDistance >= 1 && CipherDistance <= 254);
-static_assert(CryptBlockSize % 8 == 0);
 static_assert(PasswordMultiplier >= 1 && PasswordMultiplier * 255 <= 0xFFFF);
 
 // Trailer offsets; 16-bit numbers are stored high byte first.
@@ -33,36 +34,88 @@ constexpr std::array<uint8_t, 256> ShiftTable(int distance) {
 constexpr std::array<uint8_t, 256> kEncode = ShiftTable(CipherDistance);
 constexpr std::array<uint8_t, 256> kDecode = ShiftTable(255 - CipherDistance);
 
-// Two bytes per lookup: entry w holds the substituted bytes of the pair w in swapped order,
-// so that a block read from its end comes out reversed. 128 kB, built once per direction.
-using PairTable = std::array<uint16_t, 65536>;
-
-PairTable SwappedPairs(const std::array<uint8_t, 256>& table) {
-  PairTable pairs{};
-  for (int w = 0; w < 65536; ++w) {
-    // Stored little-endian, the first byte in memory is the low one.
-    pairs[w] = static_cast<uint16_t>(table[w >> 8] | table[w & 0xFF] << 8);
-  }
-  return pairs;
+// The shift of one value by `distance` (1 to 254); 0 stays 0.
+uint8_t ShiftValue(uint8_t v, uint8_t distance) {
+  int shifted = v + distance;
+  return v == 0 ? 0 : static_cast<uint8_t>(shifted > 255 ? shifted - 255 : shifted);
 }
 
-// out[j] = table[in[last - j]].
-void ReverseThrough(const std::array<uint8_t, 256>& table, const PairTable& pairs,
-                    ConstCryptBlock in, CryptBlock out) {
-  const uint8_t* src = in.data();
-  uint8_t* dst = out.data();
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time from the end of the block: four pair lookups, one store.
-    for (int j = 0; j < CryptBlockSize; j += 8) {
-      uint64_t v;
-      std::memcpy(&v, src + CryptBlockSize - 8 - j, 8);
-      uint64_t r = uint64_t{pairs[v >> 48]} | uint64_t{pairs[(v >> 32) & 0xFFFF]} << 16 |
-                   uint64_t{pairs[(v >> 16) & 0xFFFF]} << 32 | uint64_t{pairs[v & 0xFFFF]} << 48;
-      std::memcpy(dst + j, &r, 8);
-    }
-  } else {
-    for (int j = 0; j < CryptBlockSize; ++j) dst[j] = table[src[CryptBlockSize - 1 - j]];
+// out[j] = S(in[n - 1 - j]), one byte at a time.
+void ReversePlain(const uint8_t* in, uint8_t* out, size_t n, uint8_t distance) {
+  for (size_t j = 0; j < n; ++j) out[j] = ShiftValue(in[n - 1 - j], distance);
+}
+
+#if defined(__x86_64__)
+// The shift as arithmetic on 16 or 32 bytes at once: a non-zero v becomes v + d, and v + d + 1
+// (mod 256) where v + d passes 255; 0 stays 0. The reversal is a shuffle of the loaded bytes.
+
+// SSE2 is in every x86-64 processor: no check needed. Bytes are reversed by swapping the bytes
+// of each 16-bit word, the words of each 64-bit half, then the halves.
+__m128i ShiftSse2(__m128i v, uint8_t distance) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first_wrapping = _mm_set1_epi8(static_cast<char>(256 - distance));
+  __m128i wraps = _mm_cmpeq_epi8(_mm_max_epu8(v, first_wrapping), v);  // 0xFF: v >= 256 - d
+  __m128i shifted =
+      _mm_sub_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(distance))), wraps);
+  return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), shifted);
+}
+
+__m128i ReverseSse2(__m128i v) {
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+  return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+void ReverseShiftSse2(const uint8_t* in, uint8_t* out, size_t n, uint8_t distance) {
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16 - j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), ReverseSse2(ShiftSse2(v, distance)));
   }
+  if (j < n) ReversePlain(in, out + j, n - j, distance);
+}
+
+__attribute__((target("avx2"))) void ReverseShiftAvx2(const uint8_t* in, uint8_t* out, size_t n,
+                                                      uint8_t distance) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i step = _mm256_set1_epi8(static_cast<char>(distance));
+  const __m256i first_wrapping = _mm256_set1_epi8(static_cast<char>(256 - distance));
+  // Bytes reversed inside each 128-bit lane, then the lanes swapped.
+  const __m256i reverse_lane =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  size_t j = 0;
+  for (; j + 32 <= n; j += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + n - 32 - j));
+    __m256i wraps = _mm256_cmpeq_epi8(_mm256_max_epu8(v, first_wrapping), v);
+    __m256i shifted = _mm256_sub_epi8(_mm256_add_epi8(v, step), wraps);
+    shifted = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, zero), shifted);
+    shifted = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(shifted, reverse_lane),
+                                       _MM_SHUFFLE(1, 0, 3, 2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), shifted);
+  }
+  if (j < n) ReverseShiftSse2(in, out + j, n - j, distance);
+}
+#endif
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+// The fastest path this processor has, chosen once.
+CipherPath BestCipherPath() {
+  if (HasAvx2()) return CipherPath::kAvx2;
+#if defined(__x86_64__)
+  return CipherPath::kSse2;
+#else
+  return CipherPath::kPlain;
+#endif
 }
 
 void PutWord(CryptBlock out, int at, uint16_t value) {
@@ -83,14 +136,44 @@ const std::array<uint8_t, 256>& DecodeTable() {
   return kDecode;
 }
 
+bool CipherPathAvailable(CipherPath path) {
+  switch (path) {
+    case CipherPath::kPlain:
+      return true;
+    case CipherPath::kSse2:
+#if defined(__x86_64__)
+      return true;
+#else
+      return false;
+#endif
+    case CipherPath::kAvx2:
+      return HasAvx2();
+  }
+  return false;
+}
+
+void ReverseShift(CipherPath path, const uint8_t* in, uint8_t* out, size_t n, int distance) {
+  switch (path) {
+#if defined(__x86_64__)
+    case CipherPath::kAvx2:
+      if (HasAvx2()) return ReverseShiftAvx2(in, out, n, static_cast<uint8_t>(distance));
+      [[fallthrough]];
+    case CipherPath::kSse2:
+      return ReverseShiftSse2(in, out, n, static_cast<uint8_t>(distance));
+#endif
+    default:
+      return ReversePlain(in, out, n, static_cast<uint8_t>(distance));
+  }
+}
+
 void EncodeBlock(ConstCryptBlock in, CryptBlock out) {
-  static const PairTable pairs = SwappedPairs(kEncode);
-  ReverseThrough(kEncode, pairs, in, out);
+  static const CipherPath path = BestCipherPath();
+  ReverseShift(path, in.data(), out.data(), in.size(), CipherDistance);
 }
 
 void DecodeBlock(ConstCryptBlock in, CryptBlock out) {
-  static const PairTable pairs = SwappedPairs(kDecode);
-  ReverseThrough(kDecode, pairs, in, out);
+  static const CipherPath path = BestCipherPath();
+  ReverseShift(path, in.data(), out.data(), in.size(), 255 - CipherDistance);
 }
 
 uint16_t FillerCount(uint64_t size_bytes) {

@@ -35,6 +35,16 @@ void EncodeBlock(ConstCryptBlock in, CryptBlock out);
 // out[j] = F(in[10239 - j]). `in` and `out` must not overlap.
 void DecodeBlock(ConstCryptBlock in, CryptBlock out);
 
+// The block transform's ways of running: plain bytes, or vectors where the processor has them
+// (SSE2 on every x86-64, AVX2 when a check at run time finds it). All give the same bytes;
+// EncodeBlock and DecodeBlock take the fastest one available.
+enum class CipherPath { kPlain, kSse2, kAvx2 };
+bool CipherPathAvailable(CipherPath path);
+// out[j] = S(in[n - 1 - j]) for any n, with S the shift of the non-zero values by `distance`
+// (1 to 254: CipherDistance is E, 255 - CipherDistance is F). `in` and `out` must not overlap. An
+// unavailable path falls back.
+void ReverseShift(CipherPath path, const uint8_t* in, uint8_t* out, size_t n, int distance);
+
 // Filler bytes in the last data block of a source of `size_bytes`: 0 to 10239.
 uint16_t FillerCount(uint64_t size_bytes);
 

@@ -273,14 +273,15 @@ bool CopyJoinRecord(Session& s, const JoinJob& job) {
     CheckAbort(s);
     if (s.JobStatus == kJobStopped) return false;
   }
-  int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
-  if (s.dos.IOResult() != 0 || read != 1) {
+  // The record is only moved: the host copies it without bringing it into CopyBuffer.
+  CopyCount moved = CopyRecords(s.SourceFile, s.TargetFile, 1);
+  if (moved.read_io != 0 || moved.read != 1) {
     FailJob(s, 1, 1, "Could not read " + job.SourceName + " ....");
     return false;
   }
-  int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), 1);
-  if (s.dos.IOResult() != 0 || written != 1) {
-    ReportShortWrite(s, job.OutputName);
+  const int io = s.dos.IOResult();
+  if (io != 0 || moved.written != 1) {
+    ReportShortWrite(s, job.OutputName, io);
     return false;
   }
   int64_t planned = job.PartsRemaining == 0 ? job.LastPartKb / 10 + 1 : job.RecordsPerPart;
@@ -329,7 +330,13 @@ bool JoinPart(Session& s, JoinJob& job) {
   while (s.SourceFile.FilePos() != s.SourceFile.FileSize()) {
     if (!CopyJoinRecord(s, job)) return false;
   }
+  // The records copied from this part may go out only as it closes: a failure then is the
+  // output's, and must be seen before the next part is looked for.
   s.SourceFile.Close();
+  if (s.dos.IOResult() != 0) {
+    ReportWriteFailure(s, 0, 1, job.OutputName);
+    return false;
+  }
   return job.PartNo != 1 || CutTrailer(s, job);
 }
 

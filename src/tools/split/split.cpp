@@ -19,6 +19,15 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kF1 = 59;
 
+// Holds the names of the destination directory while the job runs (see Dos::HoldNames).
+struct DestinationNames {
+  explicit DestinationNames(Session& session) : s(session) { s.dos.HoldNames(s.TargetDir); }
+  ~DestinationNames() { s.dos.ReleaseNames(); }
+  DestinationNames(const DestinationNames&) = delete;
+  DestinationNames& operator=(const DestinationNames&) = delete;
+  Session& s;
+};
+
 std::string PartName(const Session& s, const SplitJob& job, int k) {
   return PartFileName(s.TargetDir + SplitBaseAndExtension(job.SourceName).base, k);
 }
@@ -104,8 +113,34 @@ void ReportReadError(Session& s, const SplitJob& job) {
 
 bool WriteRecord(Session& s, const SplitJob& job, const uint8_t* record) {
   int64_t written = s.TargetFile.BlockWrite(record, 1);
-  if (s.dos.IOResult() != 0 || written != 1) {
-    ReportShortWrite(s, job.PartName);
+  const int io = s.dos.IOResult();
+  if (io != 0 || written != 1) {
+    ReportShortWrite(s, job.PartName, io);
+    return false;
+  }
+  return true;
+}
+
+// One record from the source to the part. The host copies it, except the last whole record:
+// the tail record is written over what that one leaves in CopyBuffer.
+bool MoveRecord(Session& s, const SplitJob& job) {
+  File& src = s.SourceFile;
+  if (src.FileSizeBytes() - (src.FilePos() + 1) * kRecordBytes < kRecordBytes) {
+    int64_t read = src.BlockRead(s.CopyBuffer.data(), 1);
+    if (s.dos.IOResult() != 0 || read != 1) {
+      ReportReadError(s, job);
+      return false;
+    }
+    return WriteRecord(s, job, s.CopyBuffer.data());
+  }
+  CopyCount moved = CopyRecords(src, s.TargetFile, 1);
+  if (moved.read_io != 0 || moved.read != 1) {
+    ReportReadError(s, job);
+    return false;
+  }
+  const int io = s.dos.IOResult();
+  if (io != 0 || moved.written != 1) {
+    ReportShortWrite(s, job.PartName, io);
     return false;
   }
   return true;
@@ -124,6 +159,7 @@ void WaitForNextDisk(Session& s) {
   } while (c != kSpace);
   con.GotoXY(30, 21);
   con.ClrEol();
+  s.dos.HoldNames(s.TargetDir);  // another disk: its names are read afresh
 }
 
 // One record of the current part. `step` counts from 1.
@@ -136,12 +172,7 @@ bool CopyPartRecord(Session& s, const SplitJob& job, int64_t step) {
       CheckAbort(s);
       if (s.JobStatus == kJobStopped) return false;
     }
-    int64_t read = s.SourceFile.BlockRead(s.CopyBuffer.data(), 1);
-    if (s.dos.IOResult() != 0 || read != 1) {
-      ReportReadError(s, job);
-      return false;
-    }
-    if (!WriteRecord(s, job, s.CopyBuffer.data())) return false;
+    if (!MoveRecord(s, job)) return false;
   }
   ProgressBar(s, 10, 70, 8,
               BarPercent(static_cast<double>(s.SourceFile.FilePos()),
@@ -252,6 +283,8 @@ void SplitFile(Session& s) {
   if (!OpenSplitSource(s, job)) return;
   if (!AskSplitDestination(s, job)) return;
   if (!AskSplitSize(s, job)) return;
+  // Every part is named in the destination: one reading of it serves them all.
+  DestinationNames names(s);
   if (!CheckPartsSpareSource(s, job)) return;
   CopyParts(s, job);
 }

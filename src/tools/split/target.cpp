@@ -78,11 +78,10 @@ void ReportWriteFailure(Session& s, int close_source, int close_target,
   }
 }
 
-void ReportShortWrite(Session& s, const std::string& file_name) {
+void ReportShortWrite(Session& s, const std::string& file_name, int io) {
   // A short count, or a write the disk had no room for, is a full drive, whatever the free-space
   // figure says (a real disk keeps some room back); any other failure is a write error.
   bool full = s.dos.TakeDiskFull();
-  int io = s.dos.IOResult();
   s.JobStatus = kJobGoOn;
   if (full || io == 0) {
     ErrorBox(s, 0, 0, std::string("Drive ") + s.TargetDrive + ": is full");

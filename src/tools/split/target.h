@@ -11,9 +11,10 @@ namespace vdx {
 void CheckTargetDir(Session& s, int column, int row);
 // JobStatus 1 (reported) when the drive has no free byte left.
 void CheckDriveSpace(Session& s, char drive);
-// After a write to `file_name` came up short: a full target drive is reported as every full
-// drive is, anything else as a write error on the file. Closes both work files; JobStatus 1.
-void ReportShortWrite(Session& s, const std::string& file_name);
+// After a write to `file_name` came up short (`io` the I/O result the caller read after it): a full
+// target drive is reported as every full drive is, anything else as a write error on the file.
+// Closes both work files; JobStatus 1.
+void ReportShortWrite(Session& s, const std::string& file_name, int io);
 // A failed close or truncate of an output: "Drive X: is full" when the bytes it wrote out found
 // the disk full, else "Could not write" the file; files closed as FailJob closes them.
 void ReportWriteFailure(Session& s, int close_source, int close_target,

@@ -67,6 +67,58 @@ TEST(DecodeBlock, GivesBackTheInputOfEncodeBlock) {
   }
 }
 
+// Every way of running the transform gives the bytes of the plain table lookup, whatever the
+// length (vector tails included) and the alignment of either buffer.
+TEST(ReverseShift, EveryPathAgreesWithTheTablesForAllLengthsAndAlignments) {
+  std::vector<uint8_t> in(CryptBlockSize + 64), out(CryptBlockSize + 64);
+  std::mt19937 rng(7);
+  for (auto& byte : in) byte = static_cast<uint8_t>(rng());
+  for (int v = 0; v < 256; ++v) in[v] = static_cast<uint8_t>(v);  // every value, 0 and 255 too
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 97; ++n) lengths.push_back(n);
+  for (size_t n : {255, 256, 257, 1023, 1024, 10239, 10240}) lengths.push_back(n);
+  for (CipherPath path : {CipherPath::kPlain, CipherPath::kSse2, CipherPath::kAvx2}) {
+    if (!CipherPathAvailable(path)) continue;
+    for (int distance : {CipherDistance, 255 - CipherDistance}) {
+      const auto& table = distance == CipherDistance ? EncodeTable() : DecodeTable();
+      for (size_t n : lengths) {
+        for (size_t in_at : {0, 1, 7, 15, 31}) {
+          for (size_t out_at : {0, 3, 16, 33}) {
+            std::fill(out.begin(), out.end(), 0xA5);
+            ReverseShift(path, in.data() + in_at, out.data() + out_at, n, distance);
+            for (size_t j = 0; j < n; ++j) {
+              ASSERT_EQ(out[out_at + j], table[in[in_at + n - 1 - j]])
+                  << "path " << static_cast<int>(path) << ", distance " << distance << ", length "
+                  << n << ", offsets " << in_at << "/" << out_at << ", byte " << j;
+            }
+            for (size_t k = 0; k < out.size(); ++k) {
+              if (k < out_at || k >= out_at + n) {
+                ASSERT_EQ(out[k], 0xA5) << "written outside, path " << static_cast<int>(path)
+                                        << ", length " << n << ", at " << k;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReverseShift, EveryDistanceShiftsTheNonZeroValuesCyclically) {
+  std::array<uint8_t, 256> in, out;
+  for (int v = 0; v < 256; ++v) in[v] = static_cast<uint8_t>(v);
+  for (CipherPath path : {CipherPath::kPlain, CipherPath::kSse2, CipherPath::kAvx2}) {
+    if (!CipherPathAvailable(path)) continue;
+    for (int d = 1; d <= 254; ++d) {
+      ReverseShift(path, in.data(), out.data(), 256, d);
+      for (int v = 0; v < 256; ++v) {
+        ASSERT_EQ(out[255 - v], v == 0 ? 0 : (v - 1 + d) % 255 + 1)
+            << "path " << static_cast<int>(path) << ", distance " << d << ", value " << v;
+      }
+    }
+  }
+}
+
 TEST(FillerCount, FillsTheLastBlockUpToWholeBlocks) {
   const struct {
     uint64_t size;
