@@ -105,6 +105,19 @@ void HeadlessFrontEnd::PollKeys(std::deque<uint8_t>& queue) {
   seen_empty_ = queue.empty();
 }
 
+void HeadlessFrontEnd::ReadRaw(std::string& bytes) {
+  seen_empty_ = true;  // a host program has taken every byte handed to it
+  while (FrontReady(true)) {
+    bool guarded = static_cast<bool>(script_.front().guard);
+    auto& keys = script_.front().keys;
+    bytes.append(keys.begin(), keys.end());
+    script_.pop_front();
+    paused_ = false;
+    idle_ms_ = 0;
+    if (!guarded) break;
+  }
+}
+
 void HeadlessFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
   PollKeys(queue);
   while (queue.empty()) {

@@ -54,6 +54,9 @@ class HeadlessFrontEnd : public FrontEnd {
   void Sleep(int delay_ms) override;
   TimeOfDay Now() override;
   void Bell() override { ++bells_; }
+  // A host program gets the script's keys as bytes: a guarded entry as soon as its guard holds,
+  // the others one at a time, each when the program has paused (Sleep) since the last.
+  void ReadRaw(std::string& bytes) override;
 
  private:
   struct Entry {
