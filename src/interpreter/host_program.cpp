@@ -329,7 +329,7 @@ void RunLoop(Session& s, Child& child, TermScreen& screen) {
     }
     if (!keys.empty()) {
       if (master_open) {
-        to_child += keys;
+        to_child += screen.ProgramKeys(keys);
       } else if (keys.find('\x03') != std::string::npos) {
         kill(-child.pid, SIGINT);  // a program that closed its terminal still hears Ctrl+C
       }

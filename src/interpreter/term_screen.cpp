@@ -209,6 +209,51 @@ void TermScreen::Feed(const char* bytes, size_t n) {
   changed_ = true;
 }
 
+std::string TermScreen::ProgramKeys(std::string_view typed) {
+  std::string out;
+  out.reserve(typed.size());
+  size_t i = 0;
+  while (i < typed.size()) {
+    // ESC [ X or ESC O X for X one of A B C D H F: a terminal sends either, by its mode.
+    if (typed[i] == '\x1b' && i + 2 < typed.size() &&
+        (typed[i + 1] == '[' || typed[i + 1] == 'O')) {
+      VTermKey key = VTERM_KEY_NONE;
+      switch (typed[i + 2]) {
+        case 'A':
+          key = VTERM_KEY_UP;
+          break;
+        case 'B':
+          key = VTERM_KEY_DOWN;
+          break;
+        case 'C':
+          key = VTERM_KEY_RIGHT;
+          break;
+        case 'D':
+          key = VTERM_KEY_LEFT;
+          break;
+        case 'H':
+          key = VTERM_KEY_HOME;
+          break;
+        case 'F':
+          key = VTERM_KEY_END;
+          break;
+        default:
+          break;
+      }
+      if (key != VTERM_KEY_NONE) {
+        size_t before = replies_.size();
+        vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+        out += replies_.substr(before);
+        replies_.resize(before);
+        i += 3;
+        continue;
+      }
+    }
+    out += typed[i++];
+  }
+  return out;
+}
+
 std::string TermScreen::TakeReplies() {
   std::string out;
   out.swap(replies_);

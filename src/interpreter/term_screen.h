@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -41,6 +42,9 @@ class TermScreen {
   void Feed(const char* bytes, size_t n);
   // Turns off jump scroll (for comparing both ways in tests).
   void SetJumpScroll(bool on) { jump_scroll_ = on; }
+  // The user's keys for the program: the cursor keys (arrows, Home, End) in the form the
+  // program has asked the terminal for (normal or application mode), all else as typed.
+  std::string ProgramKeys(std::string_view typed);
   // What the terminal answers (cursor position reports, device attributes), to go to the program.
   std::string TakeReplies();
   // Something changed since the last CopyTo.

@@ -404,5 +404,16 @@ TEST(TermScreen, JumpScrollShowsWhatFullInterpretationShows) {
   }
 }
 
+TEST(TermScreen, CursorKeysFollowTheModeTheProgramAskedFor) {
+  Harness h;
+  TermScreen screen(h.con());
+  const std::string typed = "a\x03\x1b[A\x1bOB\x1b[H\x1b[5~\x1b[";
+  EXPECT_EQ(screen.ProgramKeys(typed), "a\x03\x1b[A\x1b[B\x1b[H\x1b[5~\x1b[");
+  const std::string application = "\x1b[?1h";
+  screen.Feed(application.data(), application.size());
+  EXPECT_EQ(screen.ProgramKeys(typed), "a\x03\x1bOA\x1bOB\x1bOH\x1b[5~\x1b[");
+  EXPECT_EQ(screen.TakeReplies(), "");
+}
+
 }  // namespace
 }  // namespace vdx
