@@ -260,7 +260,8 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     Say(s, "Path not found");
     return;
   }
-  if (!lister.Line(" Directory of " + where->ToString()) || !lister.Line("")) return;
+  DosPath shown = s.dos.DiskCase(t.dir).value_or(*where);
+  if (!lister.Line(" Directory of " + shown.ToString()) || !lister.Line("")) return;
   if (entries.empty()) {
     Say(s, "File not found");
     return;

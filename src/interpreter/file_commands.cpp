@@ -10,6 +10,7 @@ namespace {
 
 constexpr int64_t kCopyChunkBytes = 64 * 1024;
 constexpr int64_t kTypeChunkBytes = 4096;  // the console shows a long file as it goes
+constexpr int64_t kBreakCheckBlocks = 16;  // Ctrl+C is looked for once a megabyte
 
 // The files a name stands for: itself, or with wildcards the matching files of its directory
 // (hidden ones, names starting with ".", left out as DOS leaves them out).
@@ -220,7 +221,12 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     SayFileError(s, code, source);
     return false;
   }
-  for (;;) {
+  for (int64_t block = 1;; ++block) {
+    if (block % kBreakCheckBlocks == 0 && BreakPressed(s)) {
+      from.Close();
+      s.dos.IOResult();
+      return false;
+    }
     int64_t got = from.BlockRead(job.buffer.data(), kCopyChunkBytes);
     if (int code = s.dos.IOResult(); code != 0) {
       from.Close();
@@ -272,6 +278,7 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
     s.dos.IOResult();
     return CopyResult::kStop;
   }
+  s.dos.CopyFileTime(source, target);
   return CopyResult::kCopied;
 }
 

@@ -606,6 +606,14 @@ std::string Dos::HostPath(const DosPath& path) const {
   return WalkHost(spec->host_root, SplitDos(path.path)).host;
 }
 
+std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
+  auto canon = Canonicalize(dos_name);
+  if (!canon) return std::nullopt;
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path));
+  canon->path = "\\" + JoinDos(w.names, w.names.size());
+  return canon;
+}
+
 std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* error) const {
   auto canon = Canonicalize(dos_name, error);
   if (!canon) return std::nullopt;
@@ -895,6 +903,15 @@ bool Dos::SameFile(std::string_view a, std::string_view b) const {
   struct stat sa, sb;
   return stat(HostPath(*ca).c_str(), &sa) == 0 && stat(HostPath(*cb).c_str(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool Dos::CopyFileTime(std::string_view from, std::string_view to) const {
+  auto src = ResolveHost(from);
+  auto dst = ResolveHost(to);
+  struct stat st;
+  if (!src || !dst || stat(src->c_str(), &st) != 0) return false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return utimensat(AT_FDCWD, dst->c_str(), times, 0) == 0;
 }
 
 bool Dos::Exists(std::string_view dos_name) const {

@@ -103,6 +103,8 @@ class Dos {
   // letter case; missing components keep the case given (so a new file gets the name typed).
   // Empty for an unknown drive.
   std::string HostPath(const DosPath& path) const;
+  // The canonical path with each existing component in the letter case found on disk.
+  std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
   static SplitPathResult SplitPath(std::string_view dos_name);
@@ -117,6 +119,9 @@ class Dos {
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
+  // Gives `to` the modification time of `from`, as a DOS copy keeps a file's date; false when
+  // either cannot be reached. Leaves no I/O result.
+  bool CopyFileTime(std::string_view from, std::string_view to) const;
   // Whether the name reaches an existing file or directory; leaves no I/O result.
   bool Exists(std::string_view dos_name) const;
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
