@@ -1,6 +1,6 @@
 """Host programs at the program's own prompt through the real binary in tmux: ls -l, printf with
 colours, less (arrow keys, q) giving the console back, keys reaching cat, Ctrl+C ending sleep,
-COMSPEC, and SIGTERM to vdx while a program runs (terminal given back, no program left).
+COMSPEC, and SIGTERM or SIGHUP to vdx while a program runs (terminal given back, no program left).
 
 Run as: python3 test_host_programs.py path/to/vdx
 """
@@ -143,17 +143,18 @@ class HostProgramTest(unittest.TestCase):
         t.wait_for("via comspec: /C dir", row=4, col=1)
         self.wait_prompt(t, 6)
 
-    def test_sigterm_while_a_program_runs(self):
-        t = self.at_prompt()
-        pid = t.wait_pid()
-        t.send("sleep 4242", "Enter")
-        t.wait_until(lambda: processes_with_args("sleep", "4242"), "sleep to start")
-        os.kill(pid, signal.SIGTERM)
-        code = t.wait_exit()
-        self.assertEqual(code, 128 + signal.SIGTERM)
-        self.assertFalse(t.alternate_screen(), t.dump())
-        t.wait_until(lambda: not processes_with_args("sleep", "4242"), "sleep to end", timeout=5)
-
+    def test_signal_while_a_program_runs(self):
+        for sig, arg in ((signal.SIGTERM, "4242"), (signal.SIGHUP, "4243")):
+            with self.subTest(signal=sig):
+                t = self.at_prompt()
+                pid = t.wait_pid()
+                t.send("sleep " + arg, "Enter")
+                t.wait_until(lambda: processes_with_args("sleep", arg), "sleep to start")
+                os.kill(pid, sig)
+                self.assertEqual(t.wait_exit(), 128 + sig)
+                self.assertFalse(t.alternate_screen(), t.dump())  # the terminal is given back
+                t.wait_until(lambda: not processes_with_args("sleep", arg), "sleep to end",
+                             timeout=5)
 
 if __name__ == "__main__":
     VDX = sys.argv.pop(1)

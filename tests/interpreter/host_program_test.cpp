@@ -268,6 +268,18 @@ TEST(RunHostProgram, StandardOutputCanBeRedirected) {
   EXPECT_EQ(Trimmed(h.Row(5)), "");
 }
 
+TEST(RunHostProgram, TheProgramGetsNoneOfVdxsOwnFiles) {
+  Harness h;
+  ShowPrompt(h, "C:\\>ls /proc/self/fd");
+  int leaked = open(h.c().path().c_str(), O_RDONLY);  // not close-on-exec
+  ASSERT_GE(leaked, 3);
+  std::string fd = std::to_string(leaked);
+  ASSERT_TRUE(
+      RunIn(h, {"/bin/sh", "-c", "test -e /proc/$$/fd/" + fd + " && echo open || echo closed"}));
+  close(leaked);
+  EXPECT_EQ(Trimmed(h.Row(4)), "closed") << h.Dump();
+}
+
 TEST(RunHostProgram, TheTerminalIs80By25WithAKnownType) {
   Harness h;
   ShowPrompt(h, "C:\\>stty size");
