@@ -215,6 +215,17 @@ TEST(RunHostProgram, CtrlCInterruptsTheProgram) {
   EXPECT_EQ(h.con().WhereY(), 5);  // ^C echoed, then the line below
 }
 
+TEST(RunHostProgram, AProgramTheScriptCannotEndFailsTheRunAndIsEnded) {
+  Harness h;
+  ShowPrompt(h, "C:\\>sleep 100");
+  h.front().SetRawWaitLimitMs(300);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(RunIn(h, {"sleep", "100"}), ScriptExhausted);
+  EXPECT_LT(SecondsSince(start), 5.0);
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // killed and reaped on the way out
+}
+
 TEST(RunHostProgram, KeysTypedAfterAProgramThatIgnoresThemStayInTheScript) {
   Harness h;
   ShowPrompt(h, "C:\\>echo");
