@@ -265,111 +265,147 @@ void WriteSome(int fd, std::string& pending) {
   }
 }
 
-// Feeds the program's output to the screen and the user's keys to the program until the
-// program has ended; the console is copied at a bounded rate.
-void RunLoop(Session& s, Child& child, TermScreen& screen) {
-  FrontEnd& front = s.con.front();
-  const int key_fd = front.RawInputFd();
-  std::vector<char> buf(kReadChunk);
-  std::string to_child;  // keys and terminal replies the program has not taken yet
-  bool master_open = true, child_done = false;
-  Clock::time_point now = Clock::now();
-  Clock::time_point next_frame = now, last_output = now, last_check = now, drain_end{};
+// One program's run: its output is fed to the screen and the user's keys to the program until
+// the program has ended; the console is copied at a bounded rate.
+class ProgramRun {
+ public:
+  ProgramRun(Session& s, Child& child, TermScreen& screen)
+      : s_(s), front_(s.con.front()), child_(child), screen_(screen), buf_(kReadChunk) {
+    key_fd_ = front_.RawInputFd();
+    now_ = next_frame_ = last_output_ = last_check_ = Clock::now();
+  }
 
-  for (;;) {
-    pollfd fds[3];
-    int nfds = 0, at_master = -1, at_keys = -1, at_pid = -1;
-    if (master_open) {
-      fds[nfds] = {child.master, static_cast<short>(POLLIN | (to_child.empty() ? 0 : POLLOUT)), 0};
-      at_master = nfds++;
+  void Run() {
+    for (;;) {
+      Wait();
+      ReadOutput();
+      PassKeys();
+      CheckChild();
+      ShowFrame();
+      if (Ended()) return;
     }
-    if (!child_done && key_fd >= 0) fds[at_keys = nfds++] = {key_fd, POLLIN, 0};
-    if (!child_done && child.pidfd >= 0) fds[at_pid = nfds++] = {child.pidfd, POLLIN, 0};
+  }
 
-    int timeout_ms = child.pidfd >= 0 ? kChildCheckMs : 20;
-    if (key_fd < 0) timeout_ms = 10;  // scripted keys are looked for at every pass
-    if (screen.Changed()) timeout_ms = std::min(timeout_ms, MsUntil(next_frame, now));
-    if (child_done) timeout_ms = std::min(kDrainQuietMs, MsUntil(drain_end, now));
-    int ready = poll(fds, static_cast<nfds_t>(nfds), timeout_ms);
-    if (ready < 0 && errno != EINTR) ready = 0;
-    now = Clock::now();
+ private:
+  bool Ready(int at) const { return at >= 0 && ready_ > 0 && fds_[at].revents != 0; }
 
-    bool got_output = false;
-    if (at_master >= 0 && ready > 0 && (fds[at_master].revents & (POLLIN | POLLHUP | POLLERR))) {
-      size_t have = 0;
-      for (;;) {
-        ssize_t n = read(child.master, buf.data() + have, buf.size() - have);
-        if (n > 0) {
-          have += static_cast<size_t>(n);
-          if (have == buf.size()) break;
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // EIO: every holder of the terminal has closed it.
-        if (n == 0 || errno != EAGAIN) master_open = false;
-        break;
-      }
-      if (have > 0) {
-        screen.Feed(buf.data(), have);
-        got_output = true;
-        last_output = now;
-      }
+  // Until there is output, a key, the child's end, or a frame or check is due.
+  void Wait() {
+    int n = 0;
+    at_master_ = at_keys_ = at_pid_ = -1;
+    if (master_open_) {
+      short events = static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT));
+      fds_[at_master_ = n++] = {child_.master, events, 0};
     }
-    to_child += screen.TakeReplies();
+    if (!child_done_ && key_fd_ >= 0) fds_[at_keys_ = n++] = {key_fd_, POLLIN, 0};
+    if (!child_done_ && child_.pidfd >= 0) fds_[at_pid_ = n++] = {child_.pidfd, POLLIN, 0};
+    int timeout_ms = child_.pidfd >= 0 ? kChildCheckMs : 20;
+    if (key_fd_ < 0) timeout_ms = 10;  // scripted keys are looked for at every pass
+    if (screen_.Changed()) timeout_ms = std::min(timeout_ms, MsUntil(next_frame_, now_));
+    if (child_done_) timeout_ms = std::min(kDrainQuietMs, MsUntil(drain_end_, now_));
+    ready_ = poll(fds_, static_cast<nfds_t>(n), timeout_ms);
+    if (ready_ < 0) ready_ = 0;  // EINTR: look again
+    now_ = Clock::now();
+  }
 
+  // Everything the program has written so far, interpreted in one go.
+  void ReadOutput() {
+    got_output_ = false;
+    if (!Ready(at_master_)) return;
+    size_t have = 0;
+    for (;;) {
+      ssize_t n = read(child_.master, buf_.data() + have, buf_.size() - have);
+      if (n > 0) {
+        have += static_cast<size_t>(n);
+        if (have == buf_.size()) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // EIO: every holder of the terminal has closed it.
+      if (n == 0 || errno != EAGAIN) master_open_ = false;
+      break;
+    }
+    if (have > 0) {
+      screen_.Feed(buf_.data(), have);
+      got_output_ = true;
+      last_output_ = now_;
+    }
+  }
+
+  // The user's keys, and the terminal's answers to the program's questions, to the program.
+  void PassKeys() {
+    to_child_ += screen_.TakeReplies();
     std::string keys;
-    if (!child_done) {
-      if (key_fd < 0) {
+    if (!child_done_) {
+      if (key_fd_ < 0) {
         // A scripted key is typed only once the program has been quiet for a moment.
-        if (now - last_output >= std::chrono::milliseconds(kScriptQuietMs)) front.Sleep(0);
-        front.ReadRaw(keys);
-      } else if (at_keys >= 0 && ready > 0 && fds[at_keys].revents) {
-        front.ReadRaw(keys);
+        if (now_ - last_output_ >= std::chrono::milliseconds(kScriptQuietMs)) front_.Sleep(0);
+        front_.ReadRaw(keys);
+      } else if (Ready(at_keys_)) {
+        front_.ReadRaw(keys);
       }
     }
     if (!keys.empty()) {
-      if (master_open) {
-        to_child += screen.ProgramKeys(keys);
+      if (master_open_) {
+        to_child_ += screen_.ProgramKeys(keys);
       } else if (keys.find('\x03') != std::string::npos) {
-        kill(-child.pid, SIGINT);  // a program that closed its terminal still hears Ctrl+C
+        kill(-child_.pid, SIGINT);  // a program that closed its terminal still hears Ctrl+C
       }
     }
-    if (master_open) {
-      WriteSome(child.master, to_child);
-      if (to_child.size() > kPendingInputLimit) to_child.clear();
-    } else {
-      to_child.clear();
+    if (!master_open_) {
+      to_child_.clear();
+      return;
     }
+    WriteSome(child_.master, to_child_);
+    if (to_child_.size() > kPendingInputLimit) to_child_.clear();
+  }
 
-    bool pid_ready = at_pid >= 0 && ready > 0 && fds[at_pid].revents;
-    if (!child_done && (pid_ready || child.pidfd < 0 ||
-                        now - last_check >= std::chrono::milliseconds(kChildCheckMs))) {
-      last_check = now;
-      int status = 0;
-      pid_t r = waitpid(child.pid, &status, WNOHANG | WUNTRACED);
-      if (r == child.pid && WIFSTOPPED(status)) {
-        kill(-child.pid, SIGCONT);  // no job control here to bring it back later
-      } else if (r == child.pid || (r < 0 && errno == ECHILD)) {
-        child.reaped = true;
-        child_done = true;
-        drain_end = now + std::chrono::milliseconds(kDrainLimitMs);
-      }
+  void CheckChild() {
+    if (child_done_) return;
+    if (!Ready(at_pid_) && child_.pidfd >= 0 &&
+        now_ - last_check_ < std::chrono::milliseconds(kChildCheckMs)) {
+      return;
     }
-
-    if (screen.Changed() && (now >= next_frame || !got_output)) {
-      screen.CopyTo(s.con);
-      s.con.Flush(true);
-      next_frame = now + std::chrono::milliseconds(kFrameMs);
-    }
-    // The program has ended when the direct child has: what it (or a child it left behind)
-    // still writes is taken briefly, then the terminal is closed.
-    if (child_done &&
-        (!master_open || now >= drain_end ||
-         (!got_output && now - last_output >= std::chrono::milliseconds(kDrainQuietMs)))) {
-      break;
+    last_check_ = now_;
+    int status = 0;
+    pid_t r = waitpid(child_.pid, &status, WNOHANG | WUNTRACED);
+    if (r == child_.pid && WIFSTOPPED(status)) {
+      kill(-child_.pid, SIGCONT);  // no job control here to bring it back later
+    } else if (r == child_.pid || (r < 0 && errno == ECHILD)) {
+      child_.reaped = true;
+      child_done_ = true;
+      drain_end_ = now_ + std::chrono::milliseconds(kDrainLimitMs);
     }
   }
-}
+
+  // At most one frame per interval while output streams in; at once when it pauses.
+  void ShowFrame() {
+    if (!screen_.Changed() || (now_ < next_frame_ && got_output_)) return;
+    screen_.CopyTo(s_.con);
+    s_.con.Flush(true);
+    next_frame_ = now_ + std::chrono::milliseconds(kFrameMs);
+  }
+
+  // The program has ended when the direct child has: what it (or a child it left behind) still
+  // writes is taken briefly, then the terminal is closed.
+  bool Ended() const {
+    if (!child_done_) return false;
+    return !master_open_ || now_ >= drain_end_ ||
+           (!got_output_ && now_ - last_output_ >= std::chrono::milliseconds(kDrainQuietMs));
+  }
+
+  Session& s_;
+  FrontEnd& front_;
+  Child& child_;
+  TermScreen& screen_;
+  std::vector<char> buf_;
+  int key_fd_ = -1;
+  pollfd fds_[3] = {};
+  int ready_ = 0, at_master_ = -1, at_keys_ = -1, at_pid_ = -1;
+  std::string to_child_;  // keys and terminal answers the program has not taken yet
+  bool master_open_ = true, child_done_ = false, got_output_ = false;
+  Clock::time_point now_, next_frame_, last_output_, last_check_, drain_end_;
+};
 
 std::string ProgramName(const std::vector<std::string>& argv) {
   return argv.empty() ? std::string() : Utf8ToCp437(argv[0]);
@@ -438,7 +474,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
 
   SignalGuard guard(child.pid);
   TermScreen screen(s.con);
-  RunLoop(s, child, screen);
+  ProgramRun(s, child, screen).Run();
   screen.Finish();
   screen.CopyTo(s.con);
   s.con.Flush(true);
