@@ -141,8 +141,10 @@ void WriteFailure(int fd, int stage) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(const char* path, char** argv, char** envp, const char* dir,
-                             int stdout_fd, int failure_fd) {
+// `script_argv`: the same run through /bin/sh, for a script without a "#!" line, as a shell
+// runs one.
+[[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
+                             const char* dir, int stdout_fd, int failure_fd) {
   // Signals as a program expects them, whatever vdx was started with or has set.
   for (int sig :
        {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
@@ -169,6 +171,10 @@ void WriteFailure(int fd, int stage) {
   // None of vdx's own files reach the program.
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   execve(path, argv, envp);
+  if (errno == ENOEXEC) {
+    execve("/bin/sh", script_argv, envp);
+    errno = ENOEXEC;
+  }
   WriteFailure(failure_fd, 2);
   _exit(127);
 }
@@ -426,7 +432,11 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   }
   std::vector<std::string> args = argv;
   std::vector<std::string> env = ChildEnvironment();
+  std::vector<std::string> script_args = args;
+  script_args.insert(script_args.begin(), "sh");
+  script_args[1] = path;
   std::vector<char*> c_args = CStrings(args), c_env = CStrings(env);
+  std::vector<char*> c_script_args = CStrings(script_args);
 
   FlushFileBuffers();  // the program may read what vdx has written
   int failure_pipe[2];
@@ -440,8 +450,8 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   size.ws_col = kScreenCols;
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {
-    StartChild(path.c_str(), c_args.data(), c_env.data(), host_dir.c_str(), stdout_fd,
-               failure_pipe[1]);
+    StartChild(path.c_str(), c_args.data(), c_script_args.data(), c_env.data(), host_dir.c_str(),
+               stdout_fd, failure_pipe[1]);
   }
   int fork_error = errno;
   close(failure_pipe[1]);

@@ -258,6 +258,15 @@ TEST(RunHostProgram, ProgramsThatCannotStartSaySo) {
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // every child reaped
 }
 
+TEST(RunHostProgram, AScriptWithoutAHashBangLineRunsInTheShell) {
+  Harness h;
+  h.c().WriteFile("plain.sh", "echo \"from a plain script: $1\"\n");
+  chmod(h.c().HostPath("plain.sh").c_str(), 0755);
+  ShowPrompt(h, "C:\\>plain.sh");
+  ASSERT_TRUE(RunIn(h, {h.c().HostPath("plain.sh"), "arg"}));
+  EXPECT_EQ(Trimmed(h.Row(4)), "from a plain script: arg") << h.Dump();
+}
+
 TEST(RunHostProgram, RunsInTheGivenDirectory) {
   Harness h;
   h.c().MakeDir("Work");
