@@ -38,6 +38,11 @@ def processes_with_args(program, *args):
     return found
 
 
+def children_of(pid):
+    with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+        return [int(p) for p in f.read().split()]
+
+
 class HostProgramTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="vdx-host-e2e-")
@@ -119,13 +124,14 @@ class HostProgramTest(unittest.TestCase):
 
         # Ctrl+C interrupts the program, not vdx.
         self.fresh_screen(t)
+        vdx_pid = t.wait_pid()
         t.send("sleep 100", "Enter")
         time.sleep(0.5)
         started = time.monotonic()
         t.send("C-c")
         self.wait_prompt(t, 5)
         self.assertLess(time.monotonic() - started, 5)
-        self.assertEqual(processes_with_args("sleep", "100"), [])
+        self.assertEqual(children_of(vdx_pid), [])  # sleep ended and reaped
 
         t.send("exit", "Enter")
         t.wait_for("VERDAX - MAINMENU", row=2, col=5)
