@@ -215,6 +215,16 @@ TEST(RunHostProgram, CtrlCInterruptsTheProgram) {
   EXPECT_EQ(h.con().WhereY(), 5);  // ^C echoed, then the line below
 }
 
+TEST(RunHostProgram, AProgramThatIgnoresItsInputDoesNotHangVdx) {
+  Harness h;
+  ShowPrompt(h, "C:\\>sleep 1");
+  h.front().TypeBurst(std::string(300000, 'x'));  // far more than the terminal takes
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunIn(h, {"sleep", "1"}));
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_TRUE(h.front().ScriptEmpty());
+}
+
 TEST(RunHostProgram, AProgramTheScriptCannotEndFailsTheRunAndIsEnded) {
   Harness h;
   ShowPrompt(h, "C:\\>sleep 100");
