@@ -21,14 +21,14 @@ struct FileSet {
   bool dir_missing = false;
 };
 
-FileSet Expand(Session& s, std::string_view spec) {
+FileSet Expand(Session& s, std::string_view files) {
   FileSet set;
-  DirAndName dn = SplitDirName(spec);
+  DirAndName dn = SplitDirName(files);
   set.dir = dn.dir;
   std::string pattern = dn.name.empty() ? "*.*" : dn.name;
   set.wildcards = Dos::HasWildcards(pattern);
   if (!set.wildcards) {
-    if (s.dos.Exists(spec) && !s.dos.IsDirectory(spec)) set.names.push_back(pattern);
+    if (s.dos.Exists(files) && !s.dos.IsDirectory(files)) set.names.push_back(pattern);
     set.dir_missing = !s.dos.IsDirectory(set.dir.empty() ? "." : set.dir);
     return set;
   }
@@ -45,11 +45,11 @@ FileSet Expand(Session& s, std::string_view spec) {
 }
 
 // A directory named alone stands for all of its files.
-std::string FilesOf(Session& s, const std::string& spec) {
-  if (!spec.empty() && !Dos::HasWildcards(spec) && s.dos.IsDirectory(spec)) {
-    return JoinName(spec, "*.*");
+std::string FilesOf(Session& s, const std::string& files) {
+  if (!files.empty() && !Dos::HasWildcards(files) && s.dos.IsDirectory(files)) {
+    return JoinName(files, "*.*");
   }
-  return spec;
+  return files;
 }
 
 std::pair<std::string, std::string> NameExt(std::string_view name) {
@@ -135,20 +135,20 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
-  std::string spec = FilesOf(s, names[0]);
-  DirAndName dn = SplitDirName(spec);
+  std::string files = FilesOf(s, names[0]);
+  DirAndName dn = SplitDirName(files);
   if (dn.name.empty() || AllFiles(dn.name)) {
     Say(s, "All files in directory will be deleted!");
     s.con.Write("Are you sure (Y/N)?");
     if (AskKey(s, "YN") != 'Y') return;
   }
-  FileSet set = Expand(s, spec);
+  FileSet set = Expand(s, files);
   if (set.dir_missing) {
     Say(s, "Path not found");
     return;
   }
   if (set.names.empty()) {
-    if (!set.wildcards && s.dos.IsDirectory(spec)) {
+    if (!set.wildcards && s.dos.IsDirectory(files)) {
       Say(s, "Access denied");
     } else {
       Say(s, "File not found");
@@ -291,8 +291,8 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "YVAB", 2, names, switches)) return;
   CopyJob job{s, switches.find('Y') == std::string::npos};
-  std::string spec = FilesOf(s, names[0]);
-  FileSet set = Expand(s, spec);
+  std::string files = FilesOf(s, names[0]);
+  FileSet set = Expand(s, files);
   if (set.names.empty()) {
     Say(s, set.dir_missing ? "Path not found" : "File not found - " + names[0]);
     out.Line(PadLeft("0", 9) + " file(s) copied");
