@@ -24,9 +24,10 @@ std::string FindHostProgram(Session& s, std::string_view word);
 // inside a pseudo-terminal of 80 x 25 whose screen is drawn into the console from its cursor on.
 // With stdout_fd >= 0 the program's standard output goes to that descriptor instead
 // (redirection); its input and errors stay on the terminal. The keys typed go to the program as
-// the terminal sends them. Returns when the program has ended, the cursor on the line below its
-// output; returns false, after printing "Cannot run <name>: <reason>" in the console, when it
-// cannot be started.
+// the terminal sends them (only the cursor keys follow the mode the program asked for), so
+// Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended, the cursor
+// on the line below its output; returns false, after printing "Cannot run <name>: <reason>" in the
+// console, when it cannot be started.
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
                     int stdout_fd = -1);
 // The same without the message: for COMSPEC, whose failure RunCommand does not report.

@@ -31,7 +31,8 @@ int NearestDosColour(uint32_t rgb, bool background);
 
 class TermScreen {
  public:
-  // The terminal's cells, cursor and default colours start as the console's (full screen).
+  // The terminal's cells, cursor and default colours start as the console's. It covers the whole
+  // 80 x 25 screen, whatever the console's window.
   explicit TermScreen(Console& con);
   ~TermScreen();
   TermScreen(const TermScreen&) = delete;
