@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest tmux python3; do
+for pkg in g++ cmake ninja-build pkg-config libncurses-dev libvterm-dev libgtest-dev googletest tmux python3; do
   have "$pkg" || need+=("$pkg")
 done
 # The manual page's lint (mandoc, groff) and the Debian package (dpkg-shlibdeps, file).

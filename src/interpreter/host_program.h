@@ -8,18 +8,33 @@
 
 namespace vdx {
 
-// Splits a command line into words as a shell does: blanks separate, quotes group words.
+// Splits a command line into words as a shell does: blanks separate, single and double quotes
+// group words ('' is an empty word), a backslash escapes a quote, a blank or a backslash. Before
+// any other character a backslash is an ordinary one, so that DOS paths (C:\BIN\TOOL) keep
+// theirs. No globbing, no variables.
 std::vector<std::string> SplitWords(std::string_view line);
 
-// The host path of the program that a command word names: a program on the host's PATH found
-// without regard to letter case, or a path to a program. Empty when there is none.
+// The host path of the program that a command word (as typed, code page 437) names: a program on
+// the host's PATH found without regard to letter case (the exact case wins), a host path with
+// "/" (relative ones from the current DOS directory), or a DOS path such as C:\BIN\TOOL. Empty
+// when there is none or it is no executable file.
 std::string FindHostProgram(Session& s, std::string_view word);
 
-// Runs argv (argv[0] a host path) in host_dir inside a pseudo-terminal of 80 x 25 whose screen is
-// drawn into the console from its cursor on. With stdout_fd >= 0 the program's standard output
-// goes to that descriptor instead (redirection); its input and errors stay on the terminal.
-// Returns false, after printing a clear message in the console, when it cannot be started.
+// Runs argv (host strings in UTF-8; argv[0] a host path, or a name looked up on PATH) in host_dir
+// inside a pseudo-terminal of 80 x 25 whose screen is drawn into the console from its cursor on.
+// With stdout_fd >= 0 the program's standard output goes to that descriptor instead
+// (redirection); its input and errors stay on the terminal. The keys typed go to the program as
+// the terminal sends them (only the cursor keys follow the mode the program asked for), so
+// Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended, the cursor
+// on the line below its output; returns false, after printing "Cannot run <name>: <reason>" in the
+// console, when it cannot be started.
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
                     int stdout_fd = -1);
+// The same without the message: for COMSPEC, whose failure RunCommand does not report.
+bool RunHostProgramQuietly(Session& s, const std::vector<std::string>& argv,
+                           const std::string& host_dir);
+
+// TERM inside the pseudo-terminal: libvterm emulates an xterm.
+inline constexpr char kHostTerm[] = "xterm-256color";
 
 }  // namespace vdx

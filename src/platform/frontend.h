@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace vdx {
 
@@ -56,6 +57,11 @@ class FrontEnd {
   // Hands the terminal to a child program and takes it back afterwards.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // Keys for a host program: the bytes as the terminal sent them, not decoded. ReadRaw appends
+  // what has come and never blocks; RawInputFd is a descriptor that becomes readable when there
+  // is some (-1: none, ask ReadRaw at every pass). Keys decoded before stay in the key queue.
+  virtual int RawInputFd() { return -1; }
+  virtual void ReadRaw(std::string& bytes) { (void)bytes; }
 };
 
 }  // namespace vdx

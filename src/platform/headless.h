@@ -1,6 +1,7 @@
 // Front end for tests: keys come from a script, the clock is virtual and moves on Delay, and a
 // wait for a key that the script does not have fails the test instead of hanging.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -56,6 +57,11 @@ class HeadlessFrontEnd : public FrontEnd {
   TimeOfDay Now() override;
   int64_t ElapsedMs() override { return now_ms_; }
   void Bell() override { ++bells_; }
+  // A host program gets the script's keys as bytes: a guarded entry as soon as its guard holds,
+  // the others one at a time, each when the program has paused (Sleep) since the last. When a
+  // running program has been handed nothing for the raw wait limit (real time), the run fails.
+  void ReadRaw(std::string& bytes) override;
+  void SetRawWaitLimitMs(int64_t ms) { raw_wait_limit_ms_ = ms; }
 
  private:
   struct Entry {
@@ -72,6 +78,8 @@ class HeadlessFrontEnd : public FrontEnd {
   bool paused_ = false;     // and it has paused since
   int64_t idle_ms_ = 0;     // virtual time slept since a key was last delivered
   int64_t idle_limit_ms_ = 120 * 1000;
+  int64_t raw_wait_limit_ms_ = 30 * 1000;
+  std::chrono::steady_clock::time_point raw_last_call_{}, raw_wait_start_{};
   int bells_ = 0;
   int frames_ = 0;
   bool cursor_visible_ = true;

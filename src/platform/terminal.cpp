@@ -601,6 +601,24 @@ TimeOfDay TerminalFrontEnd::Now() {
   return t;
 }
 
+int TerminalFrontEnd::RawInputFd() {
+  return STDIN_FILENO;
+}
+
+void TerminalFrontEnd::ReadRaw(std::string& bytes) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) <= 0) return;
+  if (!(fd.revents & POLLIN)) {
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
+    return;
+  }
+  char buf[4096];
+  ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) HangUp();
+  bytes.append(buf, static_cast<size_t>(n));
+}
+
 void TerminalFrontEnd::Bell() {
   if (!suspended_) beep();
 }

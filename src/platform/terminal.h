@@ -40,6 +40,9 @@ class TerminalFrontEnd : public FrontEnd {
   // and redraws everything. While suspended, SIGINT and SIGQUIT belong to the child.
   void Suspend() override;
   void Resume() override;
+  // Standard input, read as it comes; a hangup ends the program as at the menu.
+  int RawInputFd() override;
+  void ReadRaw(std::string& bytes) override;
 
   // Escape delay: how long a lone Esc waits for the rest of a sequence before it counts as the
   // Esc key, and how long a begun sequence may take to finish before it is dropped.

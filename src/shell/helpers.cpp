@@ -1,15 +1,9 @@
 #include "shell/helpers.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <string>
-#include <vector>
 
+#include "interpreter/host_program.h"
 #include "platform/cp437.h"
-
-extern char** environ;
 
 namespace vdx {
 
@@ -42,28 +36,11 @@ void SetInterpreter(Session& s, Interpreter interpreter) {
 
 namespace {
 
-// Runs the host program `comspec` with "/C" and the line, in the current DOS directory, and waits.
+// Runs the host program `comspec` with "/C" and the line, in the current DOS directory, inside
+// the console as any host program runs, and waits.
 void RunHostInterpreter(Session& s, const std::string& comspec, std::string_view command_line) {
-  std::string line = Cp437ToUtf8(command_line);
   std::string dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-  std::vector<std::string> argv_store = {comspec, "/C", line};
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  s.con.Flush(true);
-  s.con.front().Suspend();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, comspec.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  s.con.front().Resume();
+  RunHostProgramQuietly(s, {comspec, "/C", Cp437ToUtf8(command_line)}, dir);
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+#include "interpreter/term_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+namespace vdx {
+namespace {
+
+// DOS colour number <-> ANSI colour number (the terminal counts red before blue); the mapping
+// is its own inverse.
+constexpr int kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The DOS palette as a VGA shows it.
+constexpr uint32_t kDosRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// RGB of an xterm 256-colour palette entry from 16 on: a 6 x 6 x 6 cube, then 24 greys.
+uint32_t Xterm256Rgb(int index) {
+  if (index >= 232) {
+    uint32_t g = 8 + 10 * static_cast<uint32_t>(index - 232);
+    return g << 16 | g << 8 | g;
+  }
+  static constexpr uint32_t kLevel[6] = {0, 95, 135, 175, 215, 255};
+  int i = index - 16;
+  return kLevel[i / 36] << 16 | kLevel[i / 6 % 6] << 8 | kLevel[i % 6];
+}
+
+// A DOS colour for one terminal colour, or -1 for the default.
+int DosColourOf(const TermColour& c, bool background) {
+  if (c.value < 0) return -1;
+  if (!c.rgb && c.value < 16) {
+    int dos = kAnsiDos[c.value];
+    return background ? dos & 7 : dos;
+  }
+  uint32_t rgb = c.rgb ? static_cast<uint32_t>(c.value) : Xterm256Rgb(c.value);
+  return NearestDosColour(rgb, background);
+}
+
+TermColour FromVterm(const VTermColor& c) {
+  TermColour out;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    out.value = c.indexed.idx;
+  } else {
+    out.value = static_cast<int32_t>(c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue);
+    out.rgb = true;
+  }
+  return out;
+}
+
+uint8_t Cp437Of(uint32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
+  if (cp == 0 || cp > 0x10FFFF) return ' ';  // empty, or the right half of a wide character
+  auto code = UnicodeToCp437(static_cast<char32_t>(cp));
+  return code ? *code : '?';
+}
+
+// Bytes of plain output: text and the controls that only move the cursor within the screen.
+bool IsPlain(unsigned char c) {
+  return c >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n' || c == '\t' || c == '\b');
+}
+
+// Plain output after a jump point must hold this many line feeds: at most 24 bring the cursor to
+// the bottom row, 25 more scroll everything from before out of sight.
+constexpr int kJumpLineFeeds = 50;
+
+std::string SgrOf(uint8_t attr) {
+  int fg = kAnsiDos[attr & 15], bg = kAnsiDos[(attr >> 4) & 7];
+  std::string s = "\x1b[0;";
+  if (attr & 0x80) s += "5;";
+  s += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
+  return s;
+}
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+}  // namespace
+
+int NearestDosColour(uint32_t rgb, bool background) {
+  int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
+      b = static_cast<int>(rgb & 255);
+  int best = 0;
+  int64_t best_distance = -1;
+  for (int i = 0; i < (background ? 8 : 16); ++i) {
+    int dr = r - static_cast<int>(kDosRgb[i] >> 16 & 255);
+    int dg = g - static_cast<int>(kDosRgb[i] >> 8 & 255);
+    int db = b - static_cast<int>(kDosRgb[i] & 255);
+    int64_t d = int64_t{dr} * dr + int64_t{dg} * dg + int64_t{db} * db;
+    if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
+  }
+  return best;
+}
+
+uint8_t DosAttrOf(const TermPen& pen, uint8_t default_attr) {
+  int fg = DosColourOf(pen.fg, false);
+  int bg = DosColourOf(pen.bg, true);
+  if (fg < 0) fg = default_attr & 15;
+  if (bg < 0) bg = (default_attr >> 4) & 7;
+  // Bold shows as the bright form of the eight basic colours, as on the Linux console.
+  bool basic_fg = pen.fg.value < 0 || (!pen.fg.rgb && pen.fg.value < 8);
+  if (pen.bold && basic_fg) fg |= 8;
+  if (pen.reverse) {
+    int old_fg = fg;
+    fg = bg;
+    bg = old_fg & 7;
+  }
+  return static_cast<uint8_t>((pen.blink ? 0x80 : 0) | bg << 4 | fg);
+}
+
+TermScreen::TermScreen(Console& con) {
+  vt_ = vterm_new(kScreenRows, kScreenCols);
+  if (vt_ == nullptr) throw std::runtime_error("cannot make a terminal screen");
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* s, size_t len, void* user) {
+        static_cast<TermScreen*>(user)->replies_.append(s, len);
+      },
+      this);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks cb{};
+    cb.damage = [](VTermRect, void* user) {
+      static_cast<TermScreen*>(user)->changed_ = true;
+      return 1;
+    };
+    cb.movecursor = [](VTermPos, VTermPos, int, void* user) {
+      static_cast<TermScreen*>(user)->changed_ = true;
+      return 1;
+    };
+    cb.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+      auto* self = static_cast<TermScreen*>(user);
+      if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = val->boolean != 0;
+      if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean != 0;
+      self->changed_ = true;
+      return 1;
+    };
+    cb.bell = [](void* user) {
+      ++static_cast<TermScreen*>(user)->bells_;
+      return 1;
+    };
+    return cb;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  Load(con);
+}
+
+TermScreen::~TermScreen() {
+  vterm_free(vt_);
+}
+
+void TermScreen::Load(Console& con) {
+  default_attr_ = con.TextAttr();
+  std::string out;
+  out.reserve(kScreenCols * kScreenRows * 2);
+  const Screen& screen = con.screen();
+  int attr = -1;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    out += CursorTo(row, 1);
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& cell = screen.At(col, row);
+      if (cell.attr != attr) {
+        attr = cell.attr;
+        out += SgrOf(cell.attr);
+      }
+      AppendUtf8(out, cell.ch == 0 ? U' ' : Cp437ToUnicode(cell.ch));
+    }
+  }
+  out += "\x1b[0m";
+  out += CursorTo(con.WinY1() + con.WhereY() - 1, con.WinX1() + con.WhereX() - 1);
+  vterm_input_write(vt_, out.data(), out.size());
+  replies_.clear();
+  plain_ = true;
+  changed_ = true;
+}
+
+size_t TermScreen::JumpPoint(const char* bytes, size_t n) {
+  size_t end = 0;
+  while (end < n && IsPlain(static_cast<unsigned char>(bytes[end]))) ++end;
+  if (end < n) plain_ = false;
+  // The latest line start (after CR LF, so at column 1) with enough line feeds after it.
+  int line_feeds = 0;
+  for (size_t i = end; i-- > 1;) {
+    if (bytes[i] != '\n') continue;
+    if (line_feeds >= kJumpLineFeeds && bytes[i - 1] == '\r') return i + 1;
+    ++line_feeds;
+  }
+  return 0;
+}
+
+void TermScreen::Feed(const char* bytes, size_t n) {
+  size_t skip = 0;
+  if (jump_scroll_ && plain_) {
+    skip = JumpPoint(bytes, n);
+  } else if (plain_) {
+    for (size_t i = 0; i < n && plain_; ++i) plain_ = IsPlain(static_cast<unsigned char>(bytes[i]));
+  }
+  if (skip < n) vterm_input_write(vt_, bytes + skip, n - skip);
+  changed_ = true;
+}
+
+std::string TermScreen::ProgramKeys(std::string_view typed) {
+  std::string out;
+  out.reserve(typed.size());
+  size_t i = 0;
+  while (i < typed.size()) {
+    // ESC [ X or ESC O X for X one of A B C D H F: a terminal sends either, by its mode.
+    if (typed[i] == '\x1b' && i + 2 < typed.size() &&
+        (typed[i + 1] == '[' || typed[i + 1] == 'O')) {
+      VTermKey key = VTERM_KEY_NONE;
+      switch (typed[i + 2]) {
+        case 'A':
+          key = VTERM_KEY_UP;
+          break;
+        case 'B':
+          key = VTERM_KEY_DOWN;
+          break;
+        case 'C':
+          key = VTERM_KEY_RIGHT;
+          break;
+        case 'D':
+          key = VTERM_KEY_LEFT;
+          break;
+        case 'H':
+          key = VTERM_KEY_HOME;
+          break;
+        case 'F':
+          key = VTERM_KEY_END;
+          break;
+        default:
+          break;
+      }
+      if (key != VTERM_KEY_NONE) {
+        size_t before = replies_.size();
+        vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+        out += replies_.substr(before);
+        replies_.resize(before);
+        i += 3;
+        continue;
+      }
+    }
+    out += typed[i++];
+  }
+  return out;
+}
+
+std::string TermScreen::TakeReplies() {
+  std::string out;
+  out.swap(replies_);
+  return out;
+}
+
+void TermScreen::CopyTo(Console& con) {
+  Screen& screen = con.screen();
+  VTermScreenCell cell;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+      TermPen pen;
+      pen.fg = FromVterm(cell.fg);
+      pen.bg = FromVterm(cell.bg);
+      pen.bold = cell.attrs.bold;
+      pen.blink = cell.attrs.blink;
+      pen.reverse = cell.attrs.reverse;
+      screen.At(col + 1, row + 1) = Cell{Cp437Of(cell.chars[0]), DosAttrOf(pen, default_attr_)};
+    }
+  }
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  con.GotoXY(pos.col + 1 - (con.WinX1() - 1), pos.row + 1 - (con.WinY1() - 1));
+  if (cursor_visible_ != con.CursorVisible()) {
+    con.SetCursorShape(cursor_visible_ ? 6 : 0x20, cursor_visible_ ? 7 : 0);
+  }
+  for (; bells_ > 0; --bells_) con.front().Bell();
+  changed_ = false;
+}
+
+void TermScreen::Finish() {
+  // A program that ends without leaving its full screen (killed, crashed) still gives the
+  // console back.
+  if (alt_screen_) {
+    static constexpr char kLeave[] = "\x1b[?1049l";
+    vterm_input_write(vt_, kLeave, sizeof kLeave - 1);
+  }
+  // Whatever the program left behind, the next output starts in plain colours on a new line.
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  std::string tail = "\x1b[0m";
+  if (pos.col != 0) tail += "\r\n";
+  vterm_input_write(vt_, tail.data(), tail.size());
+  changed_ = true;
+}
+
+}  // namespace vdx
