@@ -61,7 +61,7 @@ void ClearCorner(Session& s, int from_row, int to_row) {
 void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
   Console& con = s.con;
   job.WritePending = false;
-  con.Window(1, 1, 80, 25);
+  // The prompt is written on the whole screen, so the cursor is already a full-screen position.
   int x = con.WhereX();
   int y = con.WhereY();
   const int start_x = x;
