@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/interpreter.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
+#include "shell/helpers.h"
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "tools/registry.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   vdx::Console console(*front);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vdx::Session session(console, dos, std::move(args));
+  vdx::SetInterpreter(session, vdx::Interpret);
   int code = vdx::RunMainMenu(session, vdx::AllTools());
   front.reset();  // gives the terminal back before the process ends
   return code;

@@ -20,6 +20,8 @@
 
 #include "platform/cp437.h"
 
+extern char** environ;
+
 namespace vdx {
 namespace {
 
@@ -625,6 +627,48 @@ SplitPathResult Dos::SplitPath(std::string_view dos_name) {
   return r;
 }
 
+namespace {
+
+// One part (name or extension) of a DOS wildcard match.
+bool MatchPart(std::string_view pattern, std::string_view name) {
+  while (!pattern.empty()) {
+    char p = pattern.front();
+    if (p == '*') {
+      while (!pattern.empty() && pattern.front() == '*') pattern.remove_prefix(1);
+      if (pattern.empty()) return true;
+      for (size_t i = 0; i <= name.size(); ++i) {
+        if (MatchPart(pattern, name.substr(i))) return true;
+      }
+      return false;
+    }
+    if (name.empty()) return p == '?' && pattern.find_first_not_of("?*") == std::string_view::npos;
+    if (p != '?' && kFold[static_cast<uint8_t>(p)] != kFold[static_cast<uint8_t>(name.front())]) {
+      return false;
+    }
+    pattern.remove_prefix(1);
+    name.remove_prefix(1);
+  }
+  return name.empty();
+}
+
+std::pair<std::string_view, std::string_view> NameAndExt(std::string_view name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+bool Dos::MatchesWildcard(std::string_view pattern, std::string_view name) {
+  auto [pn, pe] = NameAndExt(pattern);
+  auto [nn, ne] = NameAndExt(name);
+  return MatchPart(pn, nn) && MatchPart(pe, ne);
+}
+
+bool Dos::HasWildcards(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
 std::optional<DosPath> Dos::DirectoryPath(std::string_view dos_dir) {
   auto canon = dos_dir.empty() ? std::nullopt : Canonicalize(dos_dir);
   if (!canon) SetIoError(kIoPathNotFound);
@@ -853,6 +897,13 @@ bool Dos::SameFile(std::string_view a, std::string_view b) const {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool Dos::Exists(std::string_view dos_name) const {
+  if (dos_name.empty()) return false;
+  auto host = ResolveHost(dos_name);
+  struct stat st;
+  return host && stat(host->c_str(), &st) == 0;
+}
+
 bool Dos::IsDirectory(std::string_view dos_name) const {
   auto host = ResolveHost(dos_name);
   return host && IsDirHost(*host);
@@ -893,6 +944,23 @@ std::string Dos::GetEnv(std::string_view name) {
   if (n.find('\0') != std::string::npos) return "";
   const char* v = getenv(n.c_str());
   return v ? std::string(v) : std::string();
+}
+
+void Dos::SetEnv(std::string_view name, std::string_view value) {
+  std::string n(name), v(value);
+  if (n.empty() || n.find_first_of(std::string("=\0", 2)) != std::string::npos) return;
+  if (v.find('\0') != std::string::npos) return;
+  if (v.empty()) {
+    unsetenv(n.c_str());
+  } else {
+    setenv(n.c_str(), v.c_str(), 1);
+  }
+}
+
+std::vector<std::string> Dos::Environment() {
+  std::vector<std::string> out;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
+  return out;
 }
 
 // ==== File ===================================================================================
@@ -1408,6 +1476,20 @@ void TextFile::Write(std::string_view text) {
   } else if (put < static_cast<int64_t>(text.size())) {
     dos_->SetIoError(kIoWriteError);
   }
+}
+
+int TextFile::LendHandle() {
+  struct stat st;
+  lent_size_ = fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : -1;
+  return fd_;
+}
+
+void TextFile::TakeHandleBack() {
+  struct stat st;
+  if (fd_ >= 0 && lent_size_ >= 0 && fstat(fd_, &st) == 0 && st.st_size > lent_size_) {
+    dos_->NoteGrowth(drive_, st.st_size - lent_size_);
+  }
+  lent_size_ = -1;
 }
 
 void TextFile::Close() {

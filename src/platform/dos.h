@@ -106,11 +106,19 @@ class Dos {
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
   static SplitPathResult SplitPath(std::string_view dos_name);
+  // DOS wildcards: pattern and name are each split at their last "." into name and extension,
+  // and the parts are matched without regard to letter case. "*" matches any run of characters
+  // (so long host names match too), "?" one character, or none at the end of a part. A pattern
+  // without "." matches only names without an extension; "*.*" matches every name.
+  static bool MatchesWildcard(std::string_view pattern, std::string_view name);
+  static bool HasWildcards(std::string_view text);
 
   // --- whole-file operations by name (set the I/O result) ---------------------------------
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
+  // Whether the name reaches an existing file or directory; leaves no I/O result.
+  bool Exists(std::string_view dos_name) const;
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
   // both exist, the same host file (links, and drives sharing a host directory, are caught).
   bool SameFile(std::string_view a, std::string_view b) const;
@@ -127,6 +135,9 @@ class Dos {
 
   // --- environment and process --------------------------------------------------------------
   static std::string GetEnv(std::string_view name);
+  // Sets a variable for this process and the programs it starts; an empty value removes it.
+  static void SetEnv(std::string_view name, std::string_view value);
+  static std::vector<std::string> Environment();  // "NAME=value", in the host's order
 
   // --- capacity bookkeeping used by files ----------------------------------------------------
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
@@ -249,6 +260,10 @@ class TextFile {
   void Write(std::string_view text);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The open descriptor, lent to a child program that writes into the file (redirection). The
+  // bytes it added are counted for the drive when the handle is given back.
+  int LendHandle();
+  void TakeHandleBack();
 
  private:
   bool Fill();
@@ -263,6 +278,7 @@ class TextFile {
   bool capped_ = false;
   std::string buf_;
   size_t pos_ = 0;
+  int64_t lent_size_ = -1;  // file size when the handle was lent
 };
 
 }  // namespace vdx

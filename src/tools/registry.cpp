@@ -1,5 +1,6 @@
 #include "tools/registry.h"
 
+#include "prompt/command_prompt.h"
 #include "reference/ascii_map.h"
 #include "reference/info.h"
 #include "reference/key_codes.h"
@@ -20,6 +21,7 @@ ToolTable AllTools() {
   t.AsciiMap = AsciiMap;
   t.KeyboardCodes = KeyboardCodes;
   t.InfoPage = InfoPage;
+  t.CommandPrompt = CommandPrompt;
   return t;
 }
 

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "interpreter/interpreter.h"
+#include "shell/helpers.h"
+
 namespace vdx::testing {
 
 TempDir::TempDir() {
@@ -86,6 +89,7 @@ void Harness::Rebuild() {
   dos_ = std::make_unique<Dos>(drives, 'C', dirs_['C']->path());
   con_ = std::make_unique<Console>(front_);
   session_ = std::make_unique<Session>(*con_, *dos_, args);
+  SetInterpreter(*session_, Interpret);
 }
 
 std::string Harness::Row(int row) const {

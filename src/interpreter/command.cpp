@@ -1,0 +1,209 @@
+#include "interpreter/command.h"
+
+#include <vector>
+
+#include "shell/input.h"
+
+namespace vdx::interp {
+
+bool Output::Redirect(std::string_view dos_name, bool append) {
+  name_ = std::string(dos_name);
+  file_.Assign(name_);
+  if (append) {
+    file_.Append();
+  } else {
+    file_.Rewrite();
+  }
+  if (s_.dos.IOResult() != 0) {
+    Say(s_, "File creation error - " + name_);
+    return false;
+  }
+  redirected_ = true;
+  return true;
+}
+
+void Output::Write(std::string_view text) {
+  if (!redirected_) {
+    s_.con.Write(text);
+    return;
+  }
+  if (write_error_ != 0) return;
+  file_.Write(text);
+  write_error_ = s_.dos.IOResult();
+}
+
+void Output::Line(std::string_view text) {
+  if (!redirected_) {
+    s_.con.WriteLn(text);
+    return;
+  }
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
+}
+
+int Output::LendHandle() {
+  return redirected_ ? file_.LendHandle() : -1;
+}
+
+void Output::TakeHandleBack() {
+  if (redirected_) file_.TakeHandleBack();
+}
+
+void Output::Finish() {
+  if (!redirected_) return;
+  file_.Close();
+  int close_error = s_.dos.IOResult();
+  if (write_error_ == 0) write_error_ = close_error;
+  redirected_ = false;
+  if (write_error_ == kIoWriteError) {
+    Say(s_, "Insufficient disk space - " + name_);
+  } else if (write_error_ != 0) {
+    Say(s_, "Write fault error writing " + name_);
+  }
+}
+
+void Say(Session& s, std::string_view message) {
+  s.dos.IOResult();  // a pending code would swallow the message
+  s.con.WriteLn(message);
+}
+
+std::vector<std::string> ArgWords(std::string_view args) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, have = false;
+  for (char c : args) {
+    if (c == '"') {
+      quoted = !quoted;
+      have = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (have) words.push_back(word);
+      word.clear();
+      have = false;
+    } else {
+      word += c;
+      have = true;
+    }
+  }
+  if (have) words.push_back(word);
+  // Switches glued to a name or to each other ("*.TXT/B", "/B/O") stand apart.
+  std::vector<std::string> out;
+  for (auto& w : words) {
+    size_t slash = w.find('/');
+    if (slash == std::string::npos) {
+      out.push_back(w);
+      continue;
+    }
+    std::vector<std::string> parts;
+    std::string head = w.substr(0, slash);
+    std::string tail = w.substr(slash);
+    bool all_switches = true;
+    size_t i = 0;
+    while (i < tail.size()) {
+      size_t next = tail.find('/', i + 1);
+      std::string part = tail.substr(i, next == std::string::npos ? std::string::npos : next - i);
+      if (!IsSwitch(part)) all_switches = false;
+      parts.push_back(part);
+      i = next == std::string::npos ? tail.size() : next;
+    }
+    if (!all_switches) {
+      out.push_back(w);  // a path written with "/"
+      continue;
+    }
+    if (!head.empty()) out.push_back(head);
+    for (auto& p : parts) out.push_back(p);
+  }
+  return out;
+}
+
+// "/W", "/a-d", "/O:N": a slash, a letter and, for A and O, their letters.
+bool IsSwitch(std::string_view word) {
+  if (word.size() < 2 || word[0] != '/') return false;
+  char letter = Upper(word.substr(1, 1))[0];
+  if (letter < 'A' || letter > 'Z') return word.size() == 2 && word[1] == '?';
+  if (word.size() == 2) return true;
+  if (letter != 'A' && letter != 'O') return false;
+  std::string rest = Upper(word.substr(2));
+  return rest.find_first_not_of(":-DHSRANEGL") == std::string::npos;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  UpperName(out);
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+DirAndName SplitDirName(std::string_view path) {
+  size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {"", std::string(path)};
+  return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+}
+
+std::string JoinName(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '\\' && out.back() != '/' && out.back() != ':') out += '\\';
+  out += name;
+  return out;
+}
+
+bool BreakPressed(Session& s) {
+  Console& con = s.con;
+  if (!con.KeyPressed()) return false;
+  std::vector<uint8_t> keys;
+  while (con.KeyPressed()) keys.push_back(con.ReadKey());
+  bool brk = false;
+  for (uint8_t k : keys) {
+    if (k == 3) {
+      brk = true;
+    } else if (!brk) {
+      con.PushKey(k);
+    }
+  }
+  if (brk) Say(s, "^C");
+  return brk;
+}
+
+char AskKey(Session& s, std::string_view answers) {
+  Console& con = s.con;
+  for (;;) {
+    uint8_t k = con.ReadKey();
+    if (k == 0) {  // an extended key: its scan code is no answer
+      con.ReadKey();
+      continue;
+    }
+    char c = static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
+    if (k == 27) c = answers.back();
+    if (answers.find(c) != std::string_view::npos) {
+      con.WriteLn(std::string(1, c));
+      return c;
+    }
+  }
+}
+
+std::string Thousands(uint64_t value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string PadRight(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string PadLeft(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace vdx::interp

@@ -1,0 +1,299 @@
+// DIR: the normal listing, /W, /P, /B, /O and /A.
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "interpreter/command.h"
+
+namespace vdx::interp {
+namespace {
+
+constexpr int kLinesPerPage = 23;  // a screenful with room for the pause line
+
+struct DirOptions {
+  bool wide = false;
+  bool pause = false;
+  bool bare = false;
+  bool sorted = false;
+  std::string order = "N";
+  bool attrs_given = false;
+  std::string attrs;  // letters, each required or, after "-", excluded
+  std::string spec;
+};
+
+// Fills `o` from the words; false after the message.
+bool ParseDirArgs(Session& s, std::string_view args, DirOptions& o) {
+  for (const auto& w : ArgWords(args)) {
+    if (!IsSwitch(w)) {
+      if (!o.spec.empty()) {
+        Say(s, "Too many parameters - " + w);
+        return false;
+      }
+      o.spec = w;
+      continue;
+    }
+    std::string sw = Upper(w);
+    char letter = sw[1];
+    std::string rest = sw.substr(2);
+    if (!rest.empty() && rest[0] == ':') rest.erase(0, 1);
+    if (letter == 'W' && rest.empty()) {
+      o.wide = true;
+    } else if (letter == 'P' && rest.empty()) {
+      o.pause = true;
+    } else if (letter == 'B' && rest.empty()) {
+      o.bare = true;
+    } else if (letter == 'O' && rest.find_first_not_of("-NESDG") == std::string::npos) {
+      o.sorted = true;
+      o.order = rest.empty() ? "GN" : rest;
+    } else if (letter == 'A' && rest.find_first_not_of("-DHSRA") == std::string::npos) {
+      o.attrs_given = true;
+      o.attrs = rest;
+    } else {
+      Say(s, "Invalid switch - " + w);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsHidden(const Dos::DirEntry& e) {
+  return !e.name.empty() && e.name[0] == '.';
+}
+
+bool HasAttr(const Dos::DirEntry& e, char a) {
+  switch (a) {
+    case 'D':
+      return e.is_dir;
+    case 'H':
+      return IsHidden(e);
+    case 'R':
+      return e.read_only;
+    case 'A':
+      return !e.is_dir;
+    default:  // S: the host has no system files
+      return false;
+  }
+}
+
+// Hidden entries (names starting with ".") show only when /A asks for attributes.
+bool Selected(const DirOptions& o, const Dos::DirEntry& e) {
+  if (!o.attrs_given) return !IsHidden(e);
+  bool negate = false;
+  for (char a : o.attrs) {
+    if (a == '-') {
+      negate = true;
+      continue;
+    }
+    if (HasAttr(e, a) == negate) return false;
+    negate = false;
+  }
+  return true;
+}
+
+std::string Fold(std::string_view text) {
+  return Upper(text);
+}
+
+std::pair<std::string, std::string> NameExt(std::string_view name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string(name), ""};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+// -1, 0, 1 by one sort letter.
+int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
+  auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+  switch (key) {
+    case 'N': {
+      auto [an, ae] = NameExt(a.name);
+      auto [bn, be] = NameExt(b.name);
+      int c = cmp(Fold(an), Fold(bn));
+      return c != 0 ? c : cmp(Fold(ae), Fold(be));
+    }
+    case 'E':
+      return cmp(Fold(NameExt(a.name).second), Fold(NameExt(b.name).second));
+    case 'S':
+      return cmp(a.size_bytes, b.size_bytes);
+    case 'D':
+      return cmp(a.mtime, b.mtime);
+    case 'G':
+      return cmp(!a.is_dir, !b.is_dir);
+    default:
+      return 0;
+  }
+}
+
+void SortEntries(const std::string& order, std::vector<Dos::DirEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+    bool reverse = false;
+    for (char k : order) {
+      if (k == '-') {
+        reverse = true;
+        continue;
+      }
+      int c = CompareBy(k, a, b);
+      if (c != 0) return reverse ? c > 0 : c < 0;
+      reverse = false;
+    }
+    return false;
+  });
+}
+
+// Where the listing looks and what it matches: a directory alone lists all of it, and a name
+// without an extension matches every extension, as on DOS.
+struct Target {
+  std::string dir;
+  std::string pattern;
+};
+
+Target ResolveTarget(Session& s, const std::string& spec) {
+  if (spec.empty()) return {"", "*.*"};
+  char last = spec.back();
+  if (last == '\\' || last == '/' || last == ':') return {spec, "*.*"};
+  if (!Dos::HasWildcards(spec) && s.dos.IsDirectory(spec)) return {spec, "*.*"};
+  DirAndName dn = SplitDirName(spec);
+  std::string pattern = dn.name;
+  if (pattern == "." || pattern == "..") return {spec, "*.*"};
+  if (pattern.find('.') == std::string::npos) pattern += ".*";
+  return {dn.dir, pattern};
+}
+
+std::string DateTime(int64_t mtime) {
+  time_t t = static_cast<time_t>(mtime);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  int hour = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  char buf[32];
+  snprintf(buf, sizeof buf, "%02d-%02d-%02d %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
+           tm.tm_year % 100, hour, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
+// A name that fits 8.3 stands in the NAME EXT columns; a longer one is written in full.
+std::string NameColumns(const std::string& name) {
+  auto [n, e] = NameExt(name);
+  bool fits = n.size() <= 8 && e.size() <= 3 && !n.empty() && name.find(' ') == std::string::npos &&
+              std::count(name.begin(), name.end(), '.') <= 1;
+  if (fits) return PadRight(n, 8) + " " + PadRight(e, 3);
+  return name.size() < 12 ? PadRight(name, 12) : name + " ";
+}
+
+std::string EntryLine(const Dos::DirEntry& e) {
+  std::string size = e.is_dir ? "    <DIR>     " : PadLeft(Thousands(e.size_bytes), 14);
+  return NameColumns(e.name) + size + " " + DateTime(e.mtime);
+}
+
+// Lines written to the console, with a pause after each screenful when /P asks for it.
+class Lister {
+ public:
+  Lister(Session& s, Output& out, bool pause) : s_(s), out_(out), pause_(pause) {}
+  // false when the user stopped the listing with Ctrl+C
+  bool Line(std::string_view text) {
+    if (out_.ToConsole() && BreakPressed(s_)) return false;
+    out_.Line(text);
+    if (pause_ && out_.ToConsole() && ++lines_ >= kLinesPerPage) {
+      lines_ = 0;
+      s_.con.Write("Press any key to continue . . .");
+      uint8_t k = s_.con.ReadKey();
+      if (k == 0) s_.con.ReadKey();
+      s_.con.WriteLn();
+      if (k == 3) {
+        Say(s_, "^C");
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  Session& s_;
+  Output& out_;
+  bool pause_;
+  int lines_ = 0;
+};
+
+std::string WideName(const Dos::DirEntry& e) {
+  return e.is_dir ? "[" + e.name + "]" : e.name;
+}
+
+}  // namespace
+
+void DirCommand(Session& s, std::string_view args, Output& out) {
+  DirOptions o;
+  if (!ParseDirArgs(s, args, o)) return;
+  Target t = ResolveTarget(s, o.spec);
+  int err = 0;
+  auto where = s.dos.Canonicalize(t.dir, &err);
+  if (!where) {
+    Say(s, err == kIoInvalidDrive ? "Invalid drive specification" : "Path not found");
+    return;
+  }
+  auto listed = s.dos.ListDir(t.dir);
+  std::vector<Dos::DirEntry> entries;
+  if (listed) {
+    for (auto& e : *listed) {
+      if (Selected(o, e) && Dos::MatchesWildcard(t.pattern, e.name)) entries.push_back(e);
+    }
+  }
+  if (o.sorted) SortEntries(o.order, entries);
+
+  Lister lister(s, out, o.pause);
+  if (o.bare) {
+    if (!listed) {
+      Say(s, "Path not found");
+    } else if (entries.empty()) {
+      Say(s, "File not found");
+    }
+    for (const auto& e : entries) {
+      if (!lister.Line(e.name)) return;
+    }
+    return;
+  }
+  const DriveSpec* drive = s.dos.Drive(where->drive);
+  if (!lister.Line(std::string(" Volume in drive ") + where->drive + " is " +
+                   (drive ? drive->host_root : std::string("?")))) {
+    return;
+  }
+  if (!listed) {
+    Say(s, "Path not found");
+    return;
+  }
+  if (!lister.Line(" Directory of " + where->ToString()) || !lister.Line("")) return;
+  if (entries.empty()) {
+    Say(s, "File not found");
+    return;
+  }
+  uint64_t files = 0, bytes = 0;
+  std::string row;
+  for (const auto& e : entries) {
+    if (!e.is_dir) ++files, bytes += e.size_bytes;
+    if (!o.wide) {
+      if (!lister.Line(EntryLine(e))) return;
+      continue;
+    }
+    std::string cell = WideName(e);
+    size_t width = (cell.size() / 16 + 1) * 16;
+    if (!row.empty() && row.size() + width > 80) {
+      if (!lister.Line(row)) return;
+      row.clear();
+    }
+    row += PadRight(cell, width);
+    if (row.size() >= 80) {
+      row.resize(std::max<size_t>(Trim(row).size(), 1));
+      if (!lister.Line(row)) return;
+      row.clear();
+    }
+  }
+  if (!row.empty() && !lister.Line(std::string(Trim(row)))) return;
+  int64_t free_bytes = s.dos.DiskFree(where->drive - 'A' + 1);
+  if (free_bytes < 0) free_bytes = 0;
+  if (!lister.Line(PadLeft(Thousands(files), 9) + " file(s)" + PadLeft(Thousands(bytes), 15) +
+                   " bytes")) {
+    return;
+  }
+  lister.Line(PadLeft(Thousands(static_cast<uint64_t>(free_bytes)), 32) + " bytes free");
+}
+
+}  // namespace vdx::interp

@@ -1,0 +1,412 @@
+// DEL, REN, COPY and TYPE.
+#include <string>
+#include <vector>
+
+#include "interpreter/command.h"
+#include "shell/helpers.h"
+
+namespace vdx::interp {
+namespace {
+
+constexpr int64_t kCopyChunkBytes = 64 * 1024;
+constexpr int64_t kTypeChunkBytes = 4096;  // the console shows a long file as it goes
+
+// The files a name stands for: itself, or with wildcards the matching files of its directory
+// (hidden ones, names starting with ".", left out as DOS leaves them out).
+struct FileSet {
+  std::string dir;                 // as typed, with its "\" or ":"
+  std::vector<std::string> names;  // names in that directory
+  bool wildcards = false;
+  bool dir_missing = false;
+};
+
+FileSet Expand(Session& s, std::string_view spec) {
+  FileSet set;
+  DirAndName dn = SplitDirName(spec);
+  set.dir = dn.dir;
+  std::string pattern = dn.name.empty() ? "*.*" : dn.name;
+  set.wildcards = Dos::HasWildcards(pattern);
+  if (!set.wildcards) {
+    if (s.dos.Exists(spec) && !s.dos.IsDirectory(spec)) set.names.push_back(pattern);
+    set.dir_missing = !s.dos.IsDirectory(set.dir.empty() ? "." : set.dir);
+    return set;
+  }
+  auto listed = s.dos.ListDir(set.dir);
+  if (!listed) {
+    set.dir_missing = true;
+    return set;
+  }
+  for (const auto& e : *listed) {
+    if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
+    if (Dos::MatchesWildcard(pattern, e.name)) set.names.push_back(e.name);
+  }
+  return set;
+}
+
+// A directory named alone stands for all of its files.
+std::string FilesOf(Session& s, const std::string& spec) {
+  if (!spec.empty() && !Dos::HasWildcards(spec) && s.dos.IsDirectory(spec)) {
+    return JoinName(spec, "*.*");
+  }
+  return spec;
+}
+
+std::pair<std::string, std::string> NameExt(std::string_view name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return {std::string(name), ""};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+// One part of a DOS rename pattern: "?" keeps the character at its place, "*" the rest.
+std::string ApplyPart(std::string_view from, std::string_view pattern) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') {
+      if (i < from.size()) out += from.substr(i);
+      break;
+    }
+    if (pattern[i] == '?') {
+      if (i < from.size()) out += from[i];
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+// "*.BAK" turns A.TXT into A.BAK.
+std::string ApplyPattern(std::string_view name, std::string_view pattern) {
+  auto [fn, fe] = NameExt(name);
+  auto [pn, pe] = NameExt(pattern);
+  std::string n = ApplyPart(fn, pn);
+  std::string e = pattern.find('.') == std::string_view::npos ? "" : ApplyPart(fe, pe);
+  return e.empty() ? n : n + "." + e;
+}
+
+bool AllFiles(std::string_view pattern) {
+  auto [n, e] = NameExt(pattern);
+  auto wild = [](const std::string& part) {
+    return !part.empty() && part.find('*') != std::string::npos &&
+           part.find_first_not_of("*?") == std::string::npos;
+  };
+  return pattern.find('.') != std::string_view::npos && wild(n) && wild(e);
+}
+
+// Words of a command that takes names and the given switches; false after the message.
+bool NamesAndSwitches(Session& s, std::string_view args, std::string_view allowed, size_t max,
+                      std::vector<std::string>& names, std::string& switches) {
+  for (const auto& w : ArgWords(args)) {
+    if (IsSwitch(w)) {
+      std::string sw = Upper(w);
+      if (sw.size() != 2 || allowed.find(sw[1]) == std::string_view::npos) {
+        Say(s, "Invalid switch - " + w);
+        return false;
+      }
+      switches += sw[1];
+      continue;
+    }
+    if (names.size() == max) {
+      Say(s, "Too many parameters - " + w);
+      return false;
+    }
+    names.push_back(w);
+  }
+  if (names.empty()) {
+    Say(s, "Required parameter missing");
+    return false;
+  }
+  return true;
+}
+
+void SayFileError(Session& s, int code, const std::string& name) {
+  if (code == kIoPathNotFound) {
+    Say(s, "Path not found - " + name);
+  } else if (code == kIoFileNotFound) {
+    Say(s, "File not found - " + name);
+  } else {
+    Say(s, "Access denied - " + name);
+  }
+}
+
+}  // namespace
+
+void DeleteCommand(Session& s, std::string_view args, Output&) {
+  std::vector<std::string> names;
+  std::string switches;
+  if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
+  std::string spec = FilesOf(s, names[0]);
+  DirAndName dn = SplitDirName(spec);
+  if (dn.name.empty() || AllFiles(dn.name)) {
+    Say(s, "All files in directory will be deleted!");
+    s.con.Write("Are you sure (Y/N)?");
+    if (AskKey(s, "YN") != 'Y') return;
+  }
+  FileSet set = Expand(s, spec);
+  if (set.dir_missing) {
+    Say(s, "Path not found");
+    return;
+  }
+  if (set.names.empty()) {
+    if (!set.wildcards && s.dos.IsDirectory(spec)) {
+      Say(s, "Access denied");
+    } else {
+      Say(s, "File not found");
+    }
+    return;
+  }
+  for (const auto& name : set.names) {
+    std::string full = JoinName(set.dir, name);
+    s.dos.EraseFile(full);
+    int code = s.dos.IOResult();
+    if (code != 0) SayFileError(s, code, full);
+  }
+}
+
+void RenameCommand(Session& s, std::string_view args, Output&) {
+  std::vector<std::string> names;
+  std::string switches;
+  if (!NamesAndSwitches(s, args, "", 2, names, switches)) return;
+  if (names.size() < 2) {
+    Say(s, "Required parameter missing");
+    return;
+  }
+  if (names[1].find_first_of("\\/:") != std::string::npos) {
+    Say(s, "Invalid parameter");
+    return;
+  }
+  DirAndName dn = SplitDirName(names[0]);
+  std::vector<std::string> from;
+  if (Dos::HasWildcards(dn.name)) {
+    FileSet set = Expand(s, names[0]);
+    if (set.dir_missing) {
+      Say(s, "Path not found");
+      return;
+    }
+    from = set.names;
+  } else {
+    from.push_back(dn.name);  // a directory may be renamed too
+  }
+  bool failed = from.empty();
+  for (const auto& name : from) {
+    s.dos.RenameFile(JoinName(dn.dir, name), JoinName(dn.dir, ApplyPattern(name, names[1])));
+    int code = s.dos.IOResult();
+    if (code == kIoPathNotFound) {
+      Say(s, "Path not found");
+      return;
+    }
+    if (code != 0) failed = true;
+  }
+  if (failed) Say(s, "Duplicate file name or file not found");
+}
+
+namespace {
+
+enum class CopyResult { kCopied, kSkipped, kStop };
+
+struct CopyJob {
+  Session& s;
+  bool ask_overwrite;
+  bool overwrite_all = false;
+  std::vector<char> buffer = std::vector<char>(kCopyChunkBytes);
+};
+
+// Copies one file's bytes into `to`, which is open. False after the message.
+bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::string& target) {
+  Session& s = job.s;
+  File from(s.dos);
+  from.Assign(source);
+  ResetForReading(s, from, 1);
+  if (int code = s.dos.IOResult(); code != 0) {
+    SayFileError(s, code, source);
+    return false;
+  }
+  for (;;) {
+    int64_t got = from.BlockRead(job.buffer.data(), kCopyChunkBytes);
+    if (int code = s.dos.IOResult(); code != 0) {
+      from.Close();
+      s.dos.IOResult();
+      Say(s, "Read error - " + source);
+      return false;
+    }
+    if (got == 0) break;
+    int64_t put = to.BlockWrite(job.buffer.data(), got);
+    int code = s.dos.IOResult();
+    if (put < got || code != 0) {
+      from.Close();
+      s.dos.IOResult();
+      Say(s, code == 0 || code == kIoWriteError ? "Insufficient disk space"
+                                                : "Write fault error writing " + target);
+      return false;
+    }
+  }
+  from.Close();
+  s.dos.IOResult();
+  return true;
+}
+
+CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& target) {
+  Session& s = job.s;
+  if (s.dos.SameFile(source, target)) {
+    Say(s, "File cannot be copied onto itself");
+    return CopyResult::kStop;
+  }
+  if (s.dos.Exists(target) && job.ask_overwrite && !job.overwrite_all) {
+    s.con.Write("Overwrite " + target + " (Yes/No/All)?");
+    char answer = AskKey(s, "YAN");
+    if (answer == 'N') return CopyResult::kSkipped;
+    if (answer == 'A') job.overwrite_all = true;
+  }
+  File to(s.dos);
+  to.Assign(target);
+  to.Rewrite(1);
+  if (s.dos.IOResult() != 0) {
+    Say(s, "File creation error - " + target);
+    return CopyResult::kStop;
+  }
+  bool ok = CopyBytes(job, source, to, target);
+  to.Close();
+  bool closed = s.dos.IOResult() == 0;
+  if (ok && !closed) Say(s, "Write fault error writing " + target);
+  if (!ok || !closed) {
+    to.Erase();  // no half copy is left to pass for a whole one
+    s.dos.IOResult();
+    return CopyResult::kStop;
+  }
+  return CopyResult::kCopied;
+}
+
+}  // namespace
+
+// COPY source [destination]: one file, or with wildcards many, into a directory, to a name, or
+// by a pattern ("*.BAK"); several files to one plain name are joined into it, as on DOS.
+void CopyCommand(Session& s, std::string_view args, Output& out) {
+  std::vector<std::string> names;
+  std::string switches;
+  if (!NamesAndSwitches(s, args, "YVAB", 2, names, switches)) return;
+  CopyJob job{s, switches.find('Y') == std::string::npos};
+  std::string spec = FilesOf(s, names[0]);
+  FileSet set = Expand(s, spec);
+  if (set.names.empty()) {
+    Say(s, set.dir_missing ? "Path not found" : "File not found - " + names[0]);
+    out.Line(PadLeft("0", 9) + " file(s) copied");
+    return;
+  }
+  std::string dest = names.size() > 1 ? names[1] : std::string();
+  char last = dest.empty() ? ':' : dest.back();
+  bool into_dir = dest.empty() || last == '\\' || last == '/' || last == ':' ||
+                  (!Dos::HasWildcards(dest) && s.dos.IsDirectory(dest));
+  DirAndName dest_parts = SplitDirName(dest);
+  bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.name);
+  bool join = !into_dir && !by_pattern && (set.wildcards || set.names.size() > 1);
+
+  int copied = 0;
+  if (join) {
+    // All sources, one after the other, into the one target.
+    std::string first = JoinName(set.dir, set.names[0]);
+    CopyResult r = CopyOne(job, first, dest);
+    if (r == CopyResult::kCopied) {
+      copied = 1;
+      if (set.wildcards) out.Line(set.names[0]);
+      File to(s.dos);
+      to.Assign(dest);
+      int mode = s.dos.file_mode;
+      s.dos.file_mode = 2;
+      to.Reset(1);
+      s.dos.file_mode = mode;
+      to.Seek(to.FileSize());
+      for (size_t i = 1; i < set.names.size(); ++i) {
+        std::string source = JoinName(set.dir, set.names[i]);
+        if (s.dos.SameFile(source, dest)) continue;
+        if (set.wildcards) out.Line(set.names[i]);
+        if (!CopyBytes(job, source, to, dest)) break;
+      }
+      to.Close();
+      s.dos.IOResult();
+    }
+  } else {
+    for (const auto& name : set.names) {
+      std::string source = JoinName(set.dir, name);
+      std::string target = into_dir ? JoinName(dest, name)
+                           : by_pattern
+                               ? JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name))
+                               : dest;
+      if (set.wildcards) out.Line(name);
+      CopyResult r = CopyOne(job, source, target);
+      if (r == CopyResult::kStop) break;
+      if (r == CopyResult::kCopied) ++copied;
+    }
+  }
+  out.Line(PadLeft(std::to_string(copied), 9) + " file(s) copied");
+}
+
+void TypeCommand(Session& s, std::string_view args, Output& out) {
+  std::vector<std::string> names;
+  std::string switches;
+  if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
+  const std::string& name = names[0];
+  if (Dos::HasWildcards(name)) {
+    Say(s, "Invalid filename");
+    return;
+  }
+  if (s.dos.IsDirectory(name)) {
+    Say(s, "Access denied - " + name);
+    return;
+  }
+  File from(s.dos);
+  from.Assign(name);
+  ResetForReading(s, from, 1);
+  if (int code = s.dos.IOResult(); code != 0) {
+    SayFileError(s, code, name);
+    return;
+  }
+  std::vector<char> buf(out.ToConsole() ? kTypeChunkBytes : kCopyChunkBytes);
+  int col = s.con.WhereX();
+  bool last_cr = false;
+  for (;;) {
+    int64_t got = from.BlockRead(buf.data(), static_cast<int64_t>(buf.size()));
+    if (s.dos.IOResult() != 0) {
+      Say(s, "Read error - " + name);
+      break;
+    }
+    if (got == 0) break;
+    if (!out.ToConsole()) {
+      out.Write(std::string_view(buf.data(), static_cast<size_t>(got)));
+      continue;
+    }
+    // On the screen: a host line end (LF alone) starts a new line, tabs stop every 8 columns,
+    // Ctrl+Z ends the text as DOS's TYPE ends it.
+    std::string shown;
+    bool end = false;
+    for (int64_t i = 0; i < got && !end; ++i) {
+      unsigned char c = static_cast<unsigned char>(buf[static_cast<size_t>(i)]);
+      if (c == 26) {
+        end = true;
+      } else if (c == '\n') {
+        shown += last_cr ? "\n" : "\r\n";
+        col = 1;
+      } else if (c == '\r') {
+        shown += '\r';
+        col = 1;
+      } else if (c == '\t') {
+        int n = 8 - (col - 1) % 8;
+        shown.append(static_cast<size_t>(n), ' ');
+        col = (col - 1 + n) % 80 + 1;
+      } else if (c == 8) {
+        shown += static_cast<char>(c);
+        if (col > 1) --col;
+      } else if (c == 7) {
+        shown += static_cast<char>(c);
+      } else {
+        shown += static_cast<char>(c);
+        col = col % 80 + 1;
+      }
+      last_cr = c == '\r';
+    }
+    out.Write(shown);
+    if (end || BreakPressed(s)) break;
+  }
+  from.Close();
+  s.dos.IOResult();
+}
+
+}  // namespace vdx::interp

@@ -1,0 +1,69 @@
+// ECHO, CLS, VER, SET and PATH.
+#include <string>
+
+#include "interpreter/command.h"
+#include "platform/cp437.h"
+
+namespace vdx::interp {
+
+// `args` still starts with the character that ended the word ECHO: a blank, or the "." of
+// "ECHO." (an empty line).
+void EchoCommand(Session&, std::string_view args, Output& out) {
+  if (args.empty()) {
+    out.Line("ECHO is on");
+    return;
+  }
+  char lead = args.front();
+  std::string_view text = args.substr(1);
+  if (lead == ' ' || lead == '\t') {
+    std::string word = Upper(Trim(text));
+    if (word.empty()) {
+      out.Line("ECHO is on");
+      return;
+    }
+    if (word == "ON" || word == "OFF") return;  // nothing is echoed at this prompt anyway
+  }
+  out.Line(text);
+}
+
+void ClsCommand(Session& s, std::string_view, Output&) {
+  s.con.Window(1, 1, 80, 25);
+  s.con.ClrScr();
+}
+
+void VerCommand(Session&, std::string_view, Output& out) {
+  out.Line();
+  out.Line("VERDAX DOS Version 6.22");
+  out.Line();
+}
+
+// Variables are the host's environment, which the programs started here inherit. Names are
+// upper-cased as DOS does; values keep what was typed.
+void SetCommand(Session& s, std::string_view args, Output& out) {
+  std::string_view text = Trim(args);
+  if (text.empty()) {
+    for (const auto& v : Dos::Environment()) out.Line(Utf8ToCp437(v));
+    return;
+  }
+  size_t eq = text.find('=');
+  std::string name = Upper(Trim(text.substr(0, eq == std::string_view::npos ? 0 : eq)));
+  if (eq == std::string_view::npos || name.empty()) {
+    Say(s, "Syntax error");
+    return;
+  }
+  Dos::SetEnv(name, Cp437ToUtf8(text.substr(eq + 1)));
+}
+
+// The host's PATH, where programs are looked for: "PATH" shows it, "PATH ;" clears it.
+void PathCommand(Session&, std::string_view args, Output& out) {
+  std::string_view text = Trim(args);
+  if (!text.empty() && text.front() == '=') text = Trim(text.substr(1));
+  if (text.empty()) {
+    std::string path = Dos::GetEnv("PATH");
+    out.Line(path.empty() ? std::string("No Path") : "PATH=" + Utf8ToCp437(path));
+    return;
+  }
+  Dos::SetEnv("PATH", text == ";" ? std::string() : Cp437ToUtf8(text));
+}
+
+}  // namespace vdx::interp
