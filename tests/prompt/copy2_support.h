@@ -1,7 +1,6 @@
-// Shared by the COPY2 and background prompt tests: a stand-in for the command interpreter's
-// bare directory listing, file bytes, and guards on the screen and the job's files.
+// Shared by the COPY2 and background prompt tests: the interpreter with a log, file bytes, and
+// guards on the screen and the job's files.
 #pragma once
-#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/interpreter.h"
 #include "shell/helpers.h"
 #include "support/harness.h"
 
@@ -28,39 +28,22 @@ inline std::string CopyBytes(size_t size, uint32_t seed = 1) {
   return out;
 }
 
-// What the stand-in interpreter was asked to run, in order.
+// What the interpreter was asked to run, in order.
 using CommandLog = std::shared_ptr<std::vector<std::string>>;
 
-// Answers "DIR /B /O /A-D <spec> > <file>" as the command interpreter does: the bare names of
-// the matching files (directories left out), sorted, one per line, written through the DOS
-// layer; "File not found" when nothing matches. `extra` lines are added to every listing.
-// Every other command is only logged.
+// The built-in interpreter, each command logged. `extra` lines are added to every listing the
+// interpreter writes for "DIR ... > file", as another command interpreter might write them.
 inline CommandLog InstallListingInterpreter(Harness& h, std::vector<std::string> extra = {}) {
   CommandLog log = std::make_shared<std::vector<std::string>>();
   SetInterpreter(h.session(), [log, extra](Session& s, std::string_view line) {
     log->emplace_back(line);
-    const std::string_view head = "DIR /B /O /A-D ";
+    Interpret(s, line);
     size_t arrow = line.find(" > ");
-    if (line.substr(0, head.size()) != head || arrow == std::string_view::npos) return;
-    std::string spec(line.substr(head.size(), arrow - head.size()));
-    std::string out(line.substr(arrow + 3));
-    size_t cut = spec.find_last_of("\\:");
-    std::string dir = spec.substr(0, cut + 1);
-    std::string pattern = spec.substr(cut + 1);
-    if (pattern.empty() || pattern == "*.*") pattern = "*";
-    std::string text;
-    if (auto entries = s.dos.ListDir(dir)) {
-      for (const auto& e : *entries) {
-        if (!e.is_dir && fnmatch(pattern.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0)
-          text += e.name + "\r\n";
-      }
-    }
-    if (text.empty()) text = "File not found\r\n";
-    for (const auto& line : extra) text += line + "\r\n";
+    if (line.substr(0, 4) != "DIR " || arrow == std::string_view::npos || extra.empty()) return;
     TextFile file(s.dos);
-    file.Assign(out);
-    file.Rewrite();
-    file.Write(text);
+    file.Assign(line.substr(arrow + 3));
+    file.Append();
+    for (const auto& text : extra) file.Write(text + "\r\n");
     file.Close();
   });
   return log;

@@ -252,6 +252,11 @@ TEST(Copy2Failures, BeforeTheCopy) {
     const char* message;
   } cases[] = {
       {"nothing matches", "COPY2 *.XYZ OUT", {}, "File not found ...."},
+      {"nothing matches, said in the listing",
+       "COPY2 *.XYZ OUT",
+       {"File not found"},
+       "File not found ...."},
+      {"no such source directory", "COPY2 NOSUCH\\*.* OUT", {}, "File not found ...."},
       {"a listed file cannot be opened",
        "COPY2 *.TXT OUT",
        {"GONE.TXT"},
