@@ -263,7 +263,10 @@ bool ProbeDestination(Session& s, CopyJob& job) {
     s.dos.IOResult();
   }
   if (result != 0) {
-    FailJob(s, 0, 0, "[" + job.CurrentTarget.substr(0, 2) + "]" + " is write-protected ....");
+    std::string message = "[";
+    message.append(job.CurrentTarget, 0, 2);
+    message += "] is write-protected ....";
+    FailJob(s, 0, 0, message);
     return false;
   }
   return true;
