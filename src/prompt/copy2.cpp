@@ -1,5 +1,7 @@
 #include "prompt/copy2.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "prompt/background_prompt.h"
@@ -221,9 +223,24 @@ bool SizePass(Session& s, CopyJob& job) {
 }
 
 // Creating a target that is its own source (the same directory in any letter case, or through
-// a link) would empty the source: the job is refused before anything is created.
+// a link) would empty the source: the job is refused before anything is created. Only a name
+// that is already in the destination can be its source; the others are not looked up one by
+// one, which would search the destination directory once for each.
 bool CheckNotOntoItself(Session& s, CopyJob& job) {
+  std::set<std::string> present;
+  if (auto entries = s.dos.ListDir(job.DestDir)) {
+    for (auto& e : *entries) {
+      UpperName(e.name);
+      present.insert(std::move(e.name));
+    }
+  }
   for (const std::string& name : job.FileNames) {
+    std::string upper = name;
+    UpperName(upper);
+    // Letters beyond ASCII may match in other ways: those are always asked.
+    bool plain = std::all_of(name.begin(), name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 128; });
+    if (plain && present.count(upper) == 0) continue;
     if (s.dos.SameFile(job.SourceDir + name, job.DestDir + name)) {
       FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
       return false;

@@ -99,8 +99,11 @@ bool WriteBlock(Session& s, CopyJob& job) {
 
 bool FinishFile(Session& s, CopyJob& job) {
   int64_t size_bytes = s.SourceFile.FileSizeBytes();
-  s.TargetFile.Seek(size_bytes);
-  s.TargetFile.Truncate();
+  // Blocks are written as read, so the copy normally has the size already.
+  if (s.TargetFile.FileSizeBytes() != size_bytes) {
+    s.TargetFile.Seek(size_bytes);
+    s.TargetFile.Truncate();
+  }
   s.SourceFile.Close();
   s.TargetFile.Close();  // gathered bytes go out here: a full disk shows now
   if (s.dos.IOResult() != 0) {

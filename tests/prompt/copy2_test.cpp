@@ -269,6 +269,10 @@ TEST(Copy2Failures, BeforeTheCopy) {
        "COPY2 *.TXT LINK",
        {},
        "C:\\LINK\\A.TXT would overwrite its source ...."},
+      {"onto itself through a hard link of another case",
+       "COPY2 *.TXT OUT",
+       {},
+       "C:\\OUT\\B.TXT would overwrite its source ...."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,6 +285,7 @@ TEST(Copy2Failures, BeforeTheCopy) {
     h.c().WriteFile("RO/A.TXT", "old");
     chmod(h.c().HostPath("RO/A.TXT").c_str(), 0444);
     ASSERT_EQ(symlink(h.c().path().c_str(), h.c().HostPath("LINK").c_str()), 0);
+    ASSERT_EQ(link(h.c().HostPath("B.TXT").c_str(), h.c().HostPath("OUT/b.txt").c_str()), 0);
     bool seen = false;
     ExpectError(h, c.message, &seen);
     Copy2Command(h.session(), c.line);
