@@ -76,7 +76,10 @@ bool BeginFile(Session& s, CopyJob& job) {
 }
 
 bool ReadBlock(Session& s, CopyJob& job) {
-  job.BlockBytes = s.SourceFile.BlockRead(s.CopyBuffer.data(), kCopyBufferBytes);
+  // No more than is left: a read past the end would miss the read-ahead and ask the disk again.
+  int64_t left = s.SourceFile.FileSizeBytes() - s.SourceFile.FilePos();
+  int64_t want = left > 0 && left < kCopyBufferBytes ? left : kCopyBufferBytes;
+  job.BlockBytes = s.SourceFile.BlockRead(s.CopyBuffer.data(), want);
   // Nothing read before the end: the source was cut short under the copy.
   bool failed = s.dos.IOResult() != 0 || (job.BlockBytes == 0 && !s.SourceFile.Eof());
   if (failed) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "copy2_support.h"
+#include "interpreter/interpreter.h"
+#include "shell/helpers.h"
 #include "support/harness.h"
 
 namespace vdx {
@@ -152,6 +154,27 @@ TEST(Copy2Copy, SizesAreCopiedExactly) {
   EXPECT_FALSE(h.c().Exists("VDX.DIR"));
 }
 
+TEST(Copy2Copy, ScanningBoxStaysWhileTheListingIsMade) {
+  Harness h;
+  h.c().WriteFile("A.TXT", "alpha");
+  h.c().MakeDir("OUT");
+  std::vector<std::string> rows;
+  std::vector<uint8_t> attrs;
+  SetInterpreter(h.session(), [&](Session& s, std::string_view line) {
+    for (int row = 10; row <= 14; ++row) rows.push_back(h.Text(24, row, 29));
+    attrs = {h.Attr(24, 10), h.Attr(30, 12), h.Attr(1, 1)};
+    Interpret(s, line);
+  });
+  Copy2Command(h.session(), "COPY2 *.TXT OUT");
+  const std::string edge(27, char(205));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      char(201) + edge + char(187), char(186) + Blank(27) + char(186),
+                      char(186) + Blank(5) + "Scanning Files ...." + Blank(3) + char(186),
+                      char(186) + Blank(27) + char(186), char(200) + edge + char(188)}));
+  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x14, 0x1E, 0x07}));
+  EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
+}
+
 TEST(Copy2Copy, ScreenWhileCopyingAndRemainingCountsDown) {
   Harness h;
   InstallListingInterpreter(h);
@@ -218,6 +241,21 @@ TEST(Copy2Copy, MoreThan512FilesAreAllCopied) {
     if (c.Exists(name) && c.ReadFile(name) == std::to_string(i)) ++copied;
   }
   EXPECT_EQ(copied, 600);
+}
+
+// The space asked for is that of the drive that receives the files, also when the destination
+// is relative to the current directory of another drive.
+TEST(Copy2Copy, SpaceOfTheReceivingDrive) {
+  Harness h;
+  h.c().WriteFile("A.BIN", CopyBytes(100000, 1));
+  TempDir& a = h.AddDrive('A', {50000});
+  a.MakeDir("OUT");
+  ASSERT_TRUE(h.dos().SetCurrentDrive('A'));
+  bool seen = false;
+  ExpectError(h, "Not enough space on destination to copy files ....", &seen);
+  Copy2Command(h.session(), "COPY2 C:\\*.BIN OUT");
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(a.Exists("OUT/A.BIN"));
 }
 
 TEST(Copy2Copy, SpaceCheckPassesAtEquality) {
