@@ -31,14 +31,29 @@ class Slices:
     it stands still. Between waits it stays stopped, so the copy moves only a few MiB per step
     and keys sent meanwhile wait in the terminal as typed ahead."""
 
-    def __init__(self, term, pid, run_s=0.0003):
+    def __init__(self, term, pid, run_s=0.0002):
         self.t, self.pid, self.run_s = term, pid, run_s
         self.stopped = False
+        # On a busy machine this process may get the processor back late, and vdx would run on
+        # meanwhile: where allowed, it takes it back at once (real-time, not passed to its
+        # children).
+        self.realtime = False
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO | os.SCHED_RESET_ON_FORK, os.sched_param(1))
+            self.realtime = True
+        except (AttributeError, PermissionError, OSError):
+            pass
 
     def hold(self):
         if not self.stopped:
             os.kill(self.pid, signal.SIGSTOP)
             self.stopped = True
+
+    def done(self):
+        """vdx runs freely again."""
+        self.release()
+        if self.realtime:
+            os.sched_setscheduler(0, os.SCHED_OTHER, os.sched_param(0))
 
     def release(self):
         if self.stopped:
@@ -51,7 +66,9 @@ class Slices:
             self.release()
             time.sleep(self.run_s)
             self.hold()
-            time.sleep(0.005)  # the terminal takes in what vdx wrote
+            # vdx sends its screen at most 60 times a second: after this pause the next slice
+            # shows what it has done, and the terminal has taken in what it wrote.
+            time.sleep(0.017)
             lines = self.t.lines()
             if row is None:
                 if any(text in l for l in lines):
@@ -112,7 +129,7 @@ def main():
             slices.wait_for("Remaining: ", row=10)
             assert BANNER not in t.lines()[0], t.dump()
             print("back on the copy screen at " + share.strip())
-            slices.release()
+            slices.done()
             slices = None
 
             # The job ends on the copy screen and goes back to the program's prompt.
@@ -130,7 +147,7 @@ def main():
             assert t.wait_exit() == 0
     finally:
         if slices is not None:
-            slices.release()
+            slices.done()
         shutil.rmtree(root, ignore_errors=True)
     print("ok")
 
