@@ -145,14 +145,19 @@ bool NormaliseDest(Session& s, CopyJob& job) {
 }
 
 // The listing goes into a work file on drive C under a name nothing else uses, so a user's own
-// file of the usual name is never overwritten or erased. Empty when there is no free name.
+// file of the usual name (or a link of that name) is never overwritten or erased. Empty when
+// there is no free name, or no drive C.
 std::string FreeListingName(Session& s) {
+  auto entries = s.dos.ListDir(kListingDir);
+  if (!entries) return {};
+  std::set<std::string> taken;
+  for (auto& e : *entries) {
+    UpperName(e.name);
+    taken.insert(std::move(e.name));
+  }
   for (int n = 0; n < 1000; ++n) {
-    std::string name =
-        std::string(kListingDir) + "VDX" + (n == 0 ? std::string() : std::to_string(n)) + ".DIR";
-    bool taken = FileExists(s, name) || s.dos.IsDirectory(name);
-    s.dos.IOResult();
-    if (!taken) return name;
+    std::string name = "VDX" + (n == 0 ? std::string() : std::to_string(n)) + ".DIR";
+    if (taken.count(name) == 0) return kListingDir + name;
   }
   return {};
 }

@@ -364,6 +364,21 @@ TEST(Copy2Failures, AUsersFileOfTheListingNameIsLeftAlone) {
   EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.* > C:\\VDX1.DIR");
 }
 
+TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
+  Harness h;
+  auto log = InstallListingInterpreter(h);
+  ASSERT_EQ(symlink("nowhere", h.c().HostPath("vdx.dir").c_str()), 0);  // leads nowhere
+  h.c().WriteFile("A.TXT", "alpha");
+  h.c().MakeDir("OUT");
+  Copy2Command(h.session(), "COPY2 *.TXT OUT");
+  struct stat st;
+  EXPECT_EQ(lstat(h.c().HostPath("vdx.dir").c_str(), &st), 0);
+  EXPECT_FALSE(h.c().Exists("nowhere"));
+  EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
+  ASSERT_EQ(log->size(), 1u);
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.TXT > C:\\VDX1.DIR");
+}
+
 TEST(Copy2Failures, TargetCannotBeCreatedLeavesEarlierCopies) {
   Harness h;
   InstallListingInterpreter(h);
