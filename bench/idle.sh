@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Leaves vdx idle at the main menu in an 80 x 25 tmux pane and measures what the idle program
-# costs: its CPU time (utime + stime from /proc/<pid>/stat) as a share of one core, and the bytes
-# it sends to the terminal per second (vdx runs under script(1), whose typescript counts them).
-# Goal: below 1 % of one core, and only the clock's changes on the wire.
+# Leaves vdx idle in an 80 x 25 tmux pane, first at the main menu, then at a line prompt (F1's
+# "File to split:" with its blinking underscore), and measures what the idle program costs in
+# each: its CPU time (utime + stime from /proc/<pid>/stat) as a share of one core, its wake-ups a
+# second (context switches from /proc/<pid>/status), and the bytes it sends to the terminal per
+# second (vdx runs under script(1), whose typescript counts them).
+# Goal: at most 0.3 % of one core and 10 wake-ups a second in both, only the changes on the wire.
 #
-#   bench/idle.sh [seconds, default 10]
+#   bench/idle.sh [seconds each, default 20]
 #
 # BUILD_DIR: the build to use (default build-bench, configured as Release).
 # BENCH_VDX: an already built vdx; skips the build.
 # TERM_TYPE: TERM inside the pane (default xterm-256color).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-10}"
+seconds="${1:-20}"
 
 vdx="${BENCH_VDX:-}"
 if [ -z "$vdx" ]; then
@@ -41,6 +43,15 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
 
 
+def wakeups(pid):
+    n = 0
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                n += int(line.split()[1])
+    return n
+
+
 def find_vdx():
     target = os.path.realpath(vdx)
     for name in os.listdir("/proc"):
@@ -51,6 +62,25 @@ def find_vdx():
             except OSError:
                 pass
     return None
+
+
+def measure(t, pid, what, check):
+    time.sleep(1.0)  # past the first full frame
+    cpu0, wake0, bytes0, t0 = (cpu_seconds(pid), wakeups(pid), os.path.getsize(typescript),
+                               time.monotonic())
+    time.sleep(seconds)
+    cpu1, wake1, bytes1, t1 = (cpu_seconds(pid), wakeups(pid), os.path.getsize(typescript),
+                               time.monotonic())
+    wall = t1 - t0
+    cpu_pct = 100.0 * (cpu1 - cpu0) / wall
+    wake_rate = (wake1 - wake0) / wall
+    print("== idle %s, TERM=%s, %.1f s" % (what, term, wall))
+    print("cpu: %.3f %% of one core (%.2f s)   goal <= 0.3 %%" % (cpu_pct, cpu1 - cpu0))
+    print("wake-ups: %.1f a second   goal <= 10" % wake_rate)
+    print("terminal output: %.0f bytes/s" % ((bytes1 - bytes0) / wall))
+    if not check():
+        print("warning: the screen was not the expected one at the end")
+    return cpu_pct <= 0.3 and wake_rate <= 10
 
 
 home = tempfile.mkdtemp(prefix="vdx-bench-idle-")
@@ -65,22 +95,16 @@ with VdxTerm("/usr/bin/script", term=term, env={"HOME": home, "VDX_DRIVE_C": hom
         time.sleep(0.05)
     if pid is None:
         sys.exit("idle: vdx process not found")
-    time.sleep(1.0)  # past the first full frame
-    cpu0, bytes0, t0 = cpu_seconds(pid), os.path.getsize(typescript), time.monotonic()
-    time.sleep(seconds)
-    cpu1, bytes1, t1 = cpu_seconds(pid), os.path.getsize(typescript), time.monotonic()
-    clock_ok = t.text_at(2, 5, 17) == "VERDAX - MAINMENU"
+    ok = measure(t, pid, "main menu", lambda: t.text_at(2, 5, 17) == "VERDAX - MAINMENU")
+    t.send("F1")
+    t.wait_for("VERDAX - SPLITTING FILE", row=2, col=5)
+    ok = measure(t, pid, "line prompt", lambda: t.text_at(2, 5, 23) == "VERDAX - SPLITTING FILE") \
+        and ok
+    t.send("Enter")
+    t.wait_for("VERDAX - MAINMENU", row=2, col=5)
     t.send("Escape")
     t.wait_exit(timeout=10)
 
 shutil.rmtree(home, ignore_errors=True)
-wall = t1 - t0
-cpu_pct = 100.0 * (cpu1 - cpu0) / wall
-rate = (bytes1 - bytes0) / wall
-print("== idle main menu, TERM=%s, %.1f s" % (term, wall))
-print("cpu: %.2f %% of one core (%.2f s)   goal < 1 %%" % (cpu_pct, cpu1 - cpu0))
-print("terminal output: %.0f bytes/s" % rate)
-if not clock_ok:
-    print("warning: the menu was not on the screen at the end")
-sys.exit(0 if cpu_pct < 1.0 else 1)
+sys.exit(0 if ok else 1)
 EOF

@@ -4,7 +4,7 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 status=0
-for bench in idle.sh split_join.sh crypt.sh compare.sh copy2.sh; do
+for bench in startup.sh idle.sh split_join.sh crypt.sh compare.sh editor.sh copy2.sh; do
   echo "== bench/$bench"
   "$here/$bench" || status=1
 done

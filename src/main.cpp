@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,52 @@
 #include "shell/helpers.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/startup_options.h"
 #include "tools/registry.h"
 
+namespace {
+
+// A failed write of the answer is no success.
+int Print(std::FILE* to, const std::string& text, int code) {
+  std::fputs(text.c_str(), to);
+  if (std::fflush(to) != 0 || std::ferror(to)) return code == 0 ? 1 : code;
+  return code;
+}
+
+// --help, --version and an unknown option are answered without a terminal: their exit code.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  vdx::StartRequest request =
+      vdx::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (request.action) {
+    case vdx::StartAction::kHelp:
+      return Print(stdout, vdx::UsageText(), 0);
+    case vdx::StartAction::kVersion:
+      return Print(stdout, vdx::VersionText(), 0);
+    case vdx::StartAction::kUnknownOption:
+      return Print(
+          stderr, "vdx: unknown option '" + request.unknown_option + "'\n\n" + vdx::UsageText(), 2);
+    case vdx::StartAction::kRun:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (std::optional<int> code = AnswerCommandLine(argc, argv)) return *code;
+  std::vector<char> cwd(4096);
+  std::string start_dir = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
+  // The drive table comes first, so that what is wrong in it shows before the screen opens.
+  std::vector<std::string> complaints;
+  vdx::Dos dos = vdx::Dos::FromEnvironment(start_dir, &complaints);
+  for (const std::string& c : complaints) std::fprintf(stderr, "vdx: %s\n", c.c_str());
   std::string error;
   std::unique_ptr<vdx::TerminalFrontEnd> front = vdx::TerminalFrontEnd::Open(&error);
   if (!front) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::vector<char> cwd(4096);
-  std::string start_dir = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
-  vdx::Dos dos = vdx::Dos::FromEnvironment(start_dir);
   vdx::Console console(*front);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vdx::Session session(console, dos, std::move(args));

@@ -6,6 +6,10 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 for pkg in g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest tmux python3; do
   have "$pkg" || need+=("$pkg")
 done
+# The manual page's lint (mandoc, groff) and the Debian package (dpkg-shlibdeps, file).
+for pkg in mandoc groff-base dpkg-dev file; do
+  have "$pkg" || need+=("$pkg")
+done
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"

@@ -86,31 +86,28 @@ std::vector<std::string> ArgWords(std::string_view args) {
     }
   }
   if (have) words.push_back(word);
-  // Switches glued to a name or to each other ("*.TXT/B", "/B/O") stand apart.
+  // Switches glued to each other ("/B/O/A-D") stand apart. A word that starts with a name is a
+  // path, "/" being a separator too ("SUB/A" is no switch).
   std::vector<std::string> out;
   for (auto& w : words) {
-    size_t slash = w.find('/');
-    if (slash == std::string::npos) {
+    if (w.empty() || w[0] != '/') {
       out.push_back(w);
       continue;
     }
     std::vector<std::string> parts;
-    std::string head = w.substr(0, slash);
-    std::string tail = w.substr(slash);
     bool all_switches = true;
     size_t i = 0;
-    while (i < tail.size()) {
-      size_t next = tail.find('/', i + 1);
-      std::string part = tail.substr(i, next == std::string::npos ? std::string::npos : next - i);
+    while (i < w.size()) {
+      size_t next = w.find('/', i + 1);
+      std::string part = w.substr(i, next == std::string::npos ? std::string::npos : next - i);
       if (!IsSwitch(part)) all_switches = false;
       parts.push_back(part);
-      i = next == std::string::npos ? tail.size() : next;
+      i = next == std::string::npos ? w.size() : next;
     }
     if (!all_switches) {
       out.push_back(w);  // a path written with "/"
       continue;
     }
-    if (!head.empty()) out.push_back(head);
     for (auto& p : parts) out.push_back(p);
   }
   return out;
@@ -165,7 +162,10 @@ bool BreakPressed(Session& s) {
       con.PushKey(k);
     }
   }
-  if (brk) Say(s, "^C");
+  if (brk) {
+    if (con.WhereX() > 1) con.WriteLn();
+    Say(s, "^C");
+  }
   return brk;
 }
 

@@ -20,18 +20,18 @@ struct DirOptions {
   std::string order = "N";
   bool attrs_given = false;
   std::string attrs;  // letters, each required or, after "-", excluded
-  std::string spec;
+  std::string names;
 };
 
 // Fills `o` from the words; false after the message.
 bool ParseDirArgs(Session& s, std::string_view args, DirOptions& o) {
   for (const auto& w : ArgWords(args)) {
     if (!IsSwitch(w)) {
-      if (!o.spec.empty()) {
+      if (!o.names.empty()) {
         Say(s, "Too many parameters - " + w);
         return false;
       }
-      o.spec = w;
+      o.names = w;
       continue;
     }
     std::string sw = Upper(w);
@@ -148,14 +148,14 @@ struct Target {
   std::string pattern;
 };
 
-Target ResolveTarget(Session& s, const std::string& spec) {
-  if (spec.empty()) return {"", "*.*"};
-  char last = spec.back();
-  if (last == '\\' || last == '/' || last == ':') return {spec, "*.*"};
-  if (!Dos::HasWildcards(spec) && s.dos.IsDirectory(spec)) return {spec, "*.*"};
-  DirAndName dn = SplitDirName(spec);
+Target ResolveTarget(Session& s, const std::string& names) {
+  if (names.empty()) return {"", "*.*"};
+  char last = names.back();
+  if (last == '\\' || last == '/' || last == ':') return {names, "*.*"};
+  if (!Dos::HasWildcards(names) && s.dos.IsDirectory(names)) return {names, "*.*"};
+  DirAndName dn = SplitDirName(names);
   std::string pattern = dn.name;
-  if (pattern == "." || pattern == "..") return {spec, "*.*"};
+  if (pattern == "." || pattern == "..") return {names, "*.*"};
   if (pattern.find('.') == std::string::npos) pattern += ".*";
   return {dn.dir, pattern};
 }
@@ -223,7 +223,7 @@ std::string WideName(const Dos::DirEntry& e) {
 void DirCommand(Session& s, std::string_view args, Output& out) {
   DirOptions o;
   if (!ParseDirArgs(s, args, o)) return;
-  Target t = ResolveTarget(s, o.spec);
+  Target t = ResolveTarget(s, o.names);
   int err = 0;
   auto where = s.dos.Canonicalize(t.dir, &err);
   if (!where) {
@@ -260,7 +260,8 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     Say(s, "Path not found");
     return;
   }
-  if (!lister.Line(" Directory of " + where->ToString()) || !lister.Line("")) return;
+  DosPath shown = s.dos.DiskCase(t.dir).value_or(*where);
+  if (!lister.Line(" Directory of " + shown.ToString()) || !lister.Line("")) return;
   if (entries.empty()) {
     Say(s, "File not found");
     return;
@@ -281,12 +282,15 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     }
     row += PadRight(cell, width);
     if (row.size() >= 80) {
-      row.resize(std::max<size_t>(Trim(row).size(), 1));
+      row.erase(row.find_last_not_of(' ') + 1);  // a full row must not wrap into a blank one
       if (!lister.Line(row)) return;
       row.clear();
     }
   }
-  if (!row.empty() && !lister.Line(std::string(Trim(row)))) return;
+  if (!row.empty()) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!lister.Line(row)) return;
+  }
   int64_t free_bytes = s.dos.DiskFree(where->drive - 'A' + 1);
   if (free_bytes < 0) free_bytes = 0;
   if (!lister.Line(PadLeft(Thousands(files), 9) + " file(s)" + PadLeft(Thousands(bytes), 15) +

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int64_t kCopyChunkBytes = 64 * 1024;
 constexpr int64_t kTypeChunkBytes = 4096;  // the console shows a long file as it goes
+constexpr int64_t kBreakCheckBlocks = 16;  // Ctrl+C is looked for once a megabyte
 
 // The files a name stands for: itself, or with wildcards the matching files of its directory
 // (hidden ones, names starting with ".", left out as DOS leaves them out).
@@ -20,14 +21,14 @@ struct FileSet {
   bool dir_missing = false;
 };
 
-FileSet Expand(Session& s, std::string_view spec) {
+FileSet Expand(Session& s, std::string_view files) {
   FileSet set;
-  DirAndName dn = SplitDirName(spec);
+  DirAndName dn = SplitDirName(files);
   set.dir = dn.dir;
   std::string pattern = dn.name.empty() ? "*.*" : dn.name;
   set.wildcards = Dos::HasWildcards(pattern);
   if (!set.wildcards) {
-    if (s.dos.Exists(spec) && !s.dos.IsDirectory(spec)) set.names.push_back(pattern);
+    if (s.dos.Exists(files) && !s.dos.IsDirectory(files)) set.names.push_back(pattern);
     set.dir_missing = !s.dos.IsDirectory(set.dir.empty() ? "." : set.dir);
     return set;
   }
@@ -44,11 +45,11 @@ FileSet Expand(Session& s, std::string_view spec) {
 }
 
 // A directory named alone stands for all of its files.
-std::string FilesOf(Session& s, const std::string& spec) {
-  if (!spec.empty() && !Dos::HasWildcards(spec) && s.dos.IsDirectory(spec)) {
-    return JoinName(spec, "*.*");
+std::string FilesOf(Session& s, const std::string& files) {
+  if (!files.empty() && !Dos::HasWildcards(files) && s.dos.IsDirectory(files)) {
+    return JoinName(files, "*.*");
   }
-  return spec;
+  return files;
 }
 
 std::pair<std::string, std::string> NameExt(std::string_view name) {
@@ -134,20 +135,20 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
-  std::string spec = FilesOf(s, names[0]);
-  DirAndName dn = SplitDirName(spec);
+  std::string files = FilesOf(s, names[0]);
+  DirAndName dn = SplitDirName(files);
   if (dn.name.empty() || AllFiles(dn.name)) {
     Say(s, "All files in directory will be deleted!");
     s.con.Write("Are you sure (Y/N)?");
     if (AskKey(s, "YN") != 'Y') return;
   }
-  FileSet set = Expand(s, spec);
+  FileSet set = Expand(s, files);
   if (set.dir_missing) {
     Say(s, "Path not found");
     return;
   }
   if (set.names.empty()) {
-    if (!set.wildcards && s.dos.IsDirectory(spec)) {
+    if (!set.wildcards && s.dos.IsDirectory(files)) {
       Say(s, "Access denied");
     } else {
       Say(s, "File not found");
@@ -220,7 +221,12 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     SayFileError(s, code, source);
     return false;
   }
-  for (;;) {
+  for (int64_t block = 1;; ++block) {
+    if (block % kBreakCheckBlocks == 0 && BreakPressed(s)) {
+      from.Close();
+      s.dos.IOResult();
+      return false;
+    }
     int64_t got = from.BlockRead(job.buffer.data(), kCopyChunkBytes);
     if (int code = s.dos.IOResult(); code != 0) {
       from.Close();
@@ -272,6 +278,7 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
     s.dos.IOResult();
     return CopyResult::kStop;
   }
+  s.dos.CopyFileTime(source, target);
   return CopyResult::kCopied;
 }
 
@@ -284,8 +291,8 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "YVAB", 2, names, switches)) return;
   CopyJob job{s, switches.find('Y') == std::string::npos};
-  std::string spec = FilesOf(s, names[0]);
-  FileSet set = Expand(s, spec);
+  std::string files = FilesOf(s, names[0]);
+  FileSet set = Expand(s, files);
   if (set.names.empty()) {
     Say(s, set.dir_missing ? "Path not found" : "File not found - " + names[0]);
     out.Line(PadLeft("0", 9) + " file(s) copied");

@@ -18,9 +18,7 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return words;
 }
 
-std::string FindHostProgram(Session&, std::string_view) {
-  return {};
-}
+std::string FindHostProgram(Session&, std::string_view) { return {}; }
 
 bool RunHostProgram(Session&, const std::vector<std::string>&, const std::string&, int) {
   return false;

@@ -21,8 +21,8 @@ struct ParsedLine {
   bool ok = true;
 };
 
-// Finds ">" and ">>" outside quotes; the name follows, blanks allowed before it. The last one
-// wins, as on DOS.
+// Finds ">" and ">>" outside quotes (a quote counts only when it is closed: "it's" is no quote);
+// the name follows, blanks allowed before it. The last one wins, as on DOS.
 ParsedLine ParseRedirection(std::string_view line) {
   ParsedLine p;
   char quote = 0;
@@ -35,7 +35,7 @@ ParsedLine ParseRedirection(std::string_view line) {
       ++i;
       continue;
     }
-    if (c == '"' || c == '\'') {
+    if ((c == '"' || c == '\'') && line.find(c, i + 1) != std::string_view::npos) {
       quote = c;
       p.command += c;
       ++i;
@@ -204,7 +204,9 @@ void Interpret(Session& s, std::string_view line) {
   char drive = 0;
   std::string_view args;
   if (text.empty()) {
-    // nothing to run
+    // "> NAME" alone creates the file (or, with ">>", leaves it as it is), as on DOS.
+    Output out(s);
+    if (!p.target.empty() && out.Redirect(p.target, p.append)) out.Finish();
   } else if (IsDriveChange(text, &drive)) {
     interp::ChangeDrive(s, drive);
   } else if (const BuiltinEntry* b = FindBuiltin(text, &args)) {

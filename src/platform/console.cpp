@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vdx {
@@ -54,18 +55,15 @@ void Console::LineFeed() {
   }
 }
 
-void Console::PutGlyph(uint8_t c) {
-  screen_.At(cur_x_, cur_y_) = Cell{c, attr_};
-  if (++cur_x_ > win_x2_) {
-    cur_x_ = win_x1_;
-    LineFeed();
-  }
-}
-
 void Console::Write(std::string_view text) {
   if (Suppressed()) return;
-  for (unsigned char c : text) {
-    switch (c) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size() && !IsControl(static_cast<unsigned char>(text[run]))) ++run;
+    PutGlyphs(text.substr(i, run - i));
+    if (run == text.size()) break;
+    switch (static_cast<unsigned char>(text[run])) {
       case 7:
         front_.Bell();
         break;
@@ -75,11 +73,32 @@ void Console::Write(std::string_view text) {
       case 10:
         LineFeed();
         break;
-      case 13:
+      default:  // 13
         cur_x_ = win_x1_;
-        break;
-      default:
-        PutGlyph(c);
+    }
+    i = run + 1;
+  }
+}
+
+void Console::WriteGlyphs(std::string_view text) {
+  if (!Suppressed()) PutGlyphs(text);
+}
+
+void Console::PutGlyphs(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    // Up to the window's right edge in one go; the position lives in locals meanwhile, as a
+    // store into a cell may alias any member.
+    const int x = cur_x_;
+    const size_t n = std::min<size_t>(text.size() - i, static_cast<size_t>(win_x2_ - x + 1));
+    Cell* cell = &screen_.At(x, cur_y_);
+    const uint8_t attr = attr_;
+    for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<uint8_t>(text[i + k]), attr};
+    i += n;
+    cur_x_ = x + static_cast<int>(n);
+    if (cur_x_ > win_x2_) {
+      cur_x_ = win_x1_;
+      LineFeed();
     }
   }
 }
@@ -122,6 +141,15 @@ void Console::Delay(int ms) {
   if (idle_hook_) idle_hook_();
   Flush(false);
   front_.Sleep(ms);
+}
+
+void Console::PauseForKey(int max_ms) {
+  if (keys_.empty()) front_.PollKeys(keys_);
+  if (!keys_.empty()) {
+    Flush(false);
+    return;
+  }
+  Delay(max_ms);
 }
 
 void Console::SetCursorShape(uint8_t start_line, uint8_t /*end_line*/) {

@@ -35,6 +35,8 @@ class Console {
   // Writing. Bytes are code page 437; 7, 8, 10 and 13 act as controls.
   void Write(std::string_view text);
   void Write(char c) { Write(std::string_view(&c, 1)); }
+  // Every byte as its glyph, control codes too, as one cell each (a page of raw bytes).
+  void WriteGlyphs(std::string_view text);
   void Write(std::string_view text, int width);  // right-aligned in `width`, never cut
   void WriteNum(int64_t value, int width = 0);
   void WriteLn(std::string_view text = {});
@@ -46,7 +48,11 @@ class Console {
   void PushKey(uint8_t code) { keys_.push_back(code); }
 
   void Delay(int ms);
+  // The pause of a key wait: sleeps until a key is waiting or `max_ms` have passed, and returns at
+  // once when one is waiting already, so an idle program sleeps instead of spinning.
+  void PauseForKey(int max_ms);
   TimeOfDay Now() { return front_.Now(); }
+  int64_t ElapsedMs() { return front_.ElapsedMs(); }
 
   // Ctrl+Break check; the terminal has no such key, so the flag only records the choice.
   void SetCtrlBreakCheck(bool on) { ctrl_break_check_ = on; }
@@ -69,7 +75,8 @@ class Console {
   int WinY2() const { return win_y2_; }
 
  private:
-  void PutGlyph(uint8_t c);
+  void PutGlyphs(std::string_view text);  // no control codes among them
+  static bool IsControl(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
   void LineFeed();
   void ScrollUp();
   bool Suppressed() const { return pending_io_ != nullptr && *pending_io_ != 0; }

@@ -135,6 +135,10 @@ std::string Utf8ToCp437(std::string_view utf8) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     i += bad ? 1 : len;
+    // An overlong form (C0 AE for "."), a surrogate or a code point beyond Unicode is no
+    // character: read as one, a host name could pass for "..", "/" or NUL.
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!bad && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) bad = true;
     if (bad) {
       out += '?';
       continue;

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/cp437.h"
+#include "platform/drives_file.h"
 
 extern char** environ;
 
@@ -339,8 +340,21 @@ struct Opened {
   int64_t size_bytes = 0;
 };
 
-// The one place where file variables open host files.
-Opened OpenFile(Dos& dos, std::string_view name, How how) {
+// A name that ends in a separator, or in "." or ".." as its last component ("TRAIL.TXT\",
+// "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
+// file before the separator, and a tool deriving an output name from it would make an odd one.
+bool NamesDirectory(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (name.empty()) return true;  // "X:" is that drive's current directory
+  if (IsSeparator(name.back())) return true;
+  size_t last = name.find_last_of("\\/");
+  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
+  return comp == "." || comp == "..";
+}
+
+// The one place where file variables open host files. With `refuse_link` a symbolic link as the
+// last component is refused (5), never followed: for names that came from a file.
+Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   Opened r;
   if (name.empty()) {
     r.code = kIoFileNotFound;
@@ -357,9 +371,17 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     return r;
   }
   std::string host = dos.HostPath(*canon);
+  if (NamesDirectory(name)) {
+    r.code = IsDirHost(host) ? kIoAccessDenied : kIoPathNotFound;
+    return r;
+  }
   bool writes = how != kExistingRead;
   bool creates = how == kCreate || how == kAppendOrCreate;
   struct stat st;
+  if (refuse_link && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    r.code = kIoAccessDenied;
+    return r;
+  }
   bool exists = stat(host.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) {
     r.code = DosCode(errno, Op::kOpen);
@@ -375,7 +397,8 @@ Opened OpenFile(Dos& dos, std::string_view name, How how) {
     r.code = MissingCode(host);
     return r;
   }
-  int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO swapped in; no effect on files
+  int flags = O_CLOEXEC | O_NONBLOCK;    // no hang on a FIFO swapped in; no effect on files
+  if (refuse_link) flags |= O_NOFOLLOW;  // nor a link swapped in since
   switch (how) {
     case kExistingRead:
       flags |= O_RDONLY;
@@ -430,13 +453,16 @@ int64_t PreadAll(int fd, char* buf, int64_t want, int64_t offset, int* err) {
   return got;
 }
 
+HostPwrite g_host_pwrite = nullptr;  // nullptr: pwrite itself
+
 int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err) {
   int64_t put = 0;
   *err = 0;
   while (put < want) {
     size_t chunk = static_cast<size_t>(std::min<int64_t>(want - put, 1 << 30));
-    ssize_t n =
-        offset < 0 ? write(fd, buf + put, chunk) : pwrite(fd, buf + put, chunk, offset + put);
+    ssize_t n = offset < 0                 ? write(fd, buf + put, chunk)
+                : g_host_pwrite != nullptr ? g_host_pwrite(fd, buf + put, chunk, offset + put)
+                                           : pwrite(fd, buf + put, chunk, offset + put);
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = errno;
@@ -492,7 +518,22 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
   cwd_[best] = JoinDos(comps, comps.size());
 }
 
-Dos Dos::FromEnvironment(const std::string& start_dir_host) {
+std::optional<DriveSpec> Dos::ParseDriveValue(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  std::string v(value);
+  DriveSpec spec;
+  size_t colon = v.find_last_of(':');
+  uint64_t size = 0;
+  if (colon != std::string::npos && ParseSize(std::string_view(v).substr(colon + 1), &size)) {
+    spec.capacity_bytes = size;
+    v.resize(colon);
+    if (v.empty()) v = ".";
+  }
+  spec.host_root = RealOrLexical(v);
+  return spec;
+}
+
+Dos Dos::FromEnvironment(const std::string& start_dir_host, std::vector<std::string>* complaints) {
   std::map<char, DriveSpec> drives;
   std::string home = GetEnv("HOME");
   if (home.empty()) {
@@ -502,24 +543,18 @@ Dos Dos::FromEnvironment(const std::string& start_dir_host) {
   }
   if (!home.empty()) drives['C'] = DriveSpec{RealOrLexical(home), std::nullopt};
   drives['Z'] = DriveSpec{"/", std::nullopt};
+  std::vector<std::string> ignored;
+  std::map<char, std::string> values =
+      ReadDrivesFile(DrivesFilePath(home), complaints ? complaints : &ignored);
   for (char d = 'A'; d <= 'Z'; ++d) {
-    const char* value = getenv((std::string("VDX_DRIVE_") + d).c_str());
-    if (value == nullptr) continue;
-    std::string v = value;
-    if (v.empty()) {
+    if (const char* value = getenv((std::string("VDX_DRIVE_") + d).c_str())) values[d] = value;
+  }
+  for (const auto& [d, value] : values) {
+    if (std::optional<DriveSpec> spec = ParseDriveValue(value)) {
+      drives[d] = *spec;
+    } else {
       drives.erase(d);
-      continue;
     }
-    DriveSpec spec;
-    size_t colon = v.find_last_of(':');
-    uint64_t size = 0;
-    if (colon != std::string::npos && ParseSize(std::string_view(v).substr(colon + 1), &size)) {
-      spec.capacity_bytes = size;
-      v.resize(colon);
-      if (v.empty()) v = ".";
-    }
-    spec.host_root = RealOrLexical(v);
-    drives[d] = spec;
   }
   std::string start = start_dir_host;
   if (start.empty()) {
@@ -604,6 +639,14 @@ std::string Dos::HostPath(const DosPath& path) const {
   const DriveSpec* spec = Drive(path.drive);
   if (spec == nullptr) return "";
   return WalkHost(spec->host_root, SplitDos(path.path)).host;
+}
+
+std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
+  auto canon = Canonicalize(dos_name);
+  if (!canon) return std::nullopt;
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path));
+  canon->path = "\\" + JoinDos(w.names, w.names.size());
+  return canon;
 }
 
 std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* error) const {
@@ -792,6 +835,10 @@ void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
   }
 }
 
+void Dos::ForgetStoredBytes() {
+  for (auto& [letter, used] : used_bytes_) used = -1;
+}
+
 void Dos::EraseFile(std::string_view dos_name) {
   int err = 0;
   auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name, &err);
@@ -897,11 +944,26 @@ bool Dos::SameFile(std::string_view a, std::string_view b) const {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool Dos::CopyFileTime(std::string_view from, std::string_view to) const {
+  auto src = ResolveHost(from);
+  auto dst = ResolveHost(to);
+  struct stat st;
+  if (!src || !dst || stat(src->c_str(), &st) != 0) return false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return utimensat(AT_FDCWD, dst->c_str(), times, 0) == 0;
+}
+
 bool Dos::Exists(std::string_view dos_name) const {
   if (dos_name.empty()) return false;
   auto host = ResolveHost(dos_name);
   struct stat st;
   return host && stat(host->c_str(), &st) == 0;
+}
+
+bool Dos::IsLink(std::string_view dos_name) const {
+  auto host = ResolveHost(dos_name);
+  struct stat st;
+  return host && lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Dos::IsDirectory(std::string_view dos_name) const {
@@ -1004,6 +1066,10 @@ int TakeGatherSlot(File* owner, int fd) {
 
 }  // namespace
 
+void SetHostWriteForTesting(HostPwrite write_fn) {
+  g_host_pwrite = write_fn;
+}
+
 void FlushFileBuffersFromSignal() {
   GatherSlot* slots = GatherSlots();
   for (int i = 0; i < kGatherSlots; ++i) {
@@ -1039,12 +1105,14 @@ bool File::FlushWrites() {
   int64_t put = PwriteAll(fd_, slot.data, len, slot.offset.load(), &err);
   slot.len.store(0);
   if (put == len) return true;
+  read_len_ = 0;  // it may hold bytes that never reached the disk
   // Bytes already counted as written did not reach the disk: the file ends where they stopped.
   int64_t end = slot.offset.load() + put;
   if (end < size_bytes_) {
     dos_->NoteGrowth(drive_, end - size_bytes_);
     size_bytes_ = end;
   }
+  if (err == ENOSPC || err == EDQUOT) dos_->NoteDiskFull();
   dos_->SetIoError(err && err != ENOSPC && err != EDQUOT ? DosCode(err, Op::kWrite)
                                                          : kIoWriteError);
   return false;
@@ -1083,6 +1151,7 @@ int64_t File::WriteNow(const char* data, int64_t want, bool* failed) {
   int err = 0;
   int64_t put = PwriteAll(fd_, data, want, pos_bytes_, &err);
   // A full host disk is a short count, as on a full DOS disk; other failures are errors.
+  if (err == ENOSPC || err == EDQUOT) dos_->NoteDiskFull();
   if (err && err != ENOSPC && err != EDQUOT) dos_->SetIoError(DosCode(err, Op::kWrite));
   return put;
 }
@@ -1105,6 +1174,12 @@ void File::Assign(std::string_view dos_name) {
   CloseQuietly();
   name_ = std::string(dos_name);
   assigned_ = true;
+  refuse_link_ = false;
+}
+
+void File::AssignFromFile(std::string_view dos_name) {
+  Assign(dos_name);
+  refuse_link_ = true;
 }
 
 void File::Open(uint32_t record_size, int how) {
@@ -1118,13 +1193,14 @@ void File::Open(uint32_t record_size, int how) {
     return;
   }
   record_size_ = record_size;
-  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how), refuse_link_);
   if (o.fd < 0) {
     dos_->SetIoError(o.code);
     return;
   }
   fd_ = o.fd;
   drive_ = o.drive;
+  if (how == kCreate) dos_->TakeDiskFull();  // what an earlier file met is no news for this one
   capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
   readable_ = how != kExistingWrite;
   writable_ = how != kExistingRead;
@@ -1215,13 +1291,26 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     // drive's remaining capacity; bytes are written up to it, like on a full floppy.
     uint64_t growth = static_cast<uint64_t>(pos_bytes_ + want - size_bytes_);
     int64_t end_limit = size_bytes_ + static_cast<int64_t>(dos_->WritableBytes(drive_, growth));
-    want = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
+    int64_t fits = std::clamp<int64_t>(end_limit - pos_bytes_, 0, want);
+    if (fits < want) dos_->NoteDiskFull();
+    want = fits;
   }
   if (want == 0) return 0;
-  read_len_ = 0;  // what was read ahead may be changed by this write
   bool failed = false;
   int64_t put = WriteNow(static_cast<const char*>(buf), want, &failed);
-  if (failed) return 0;
+  if (failed) {
+    read_len_ = 0;
+    return 0;
+  }
+  // Bytes read ahead that this write covers take the new values, so a loop that reads and
+  // writes back block by block keeps its read ahead.
+  const int64_t from = std::max(pos_bytes_, read_off_);
+  const int64_t to = std::min(pos_bytes_ + put, read_off_ + read_len_);
+  if (read_len_ > 0 && from < to) {
+    std::memcpy(read_ahead_.get() + (from - read_off_),
+                static_cast<const char*>(buf) + (from - pos_bytes_),
+                static_cast<size_t>(to - from));
+  }
   pos_bytes_ += put;
   if (pos_bytes_ > size_bytes_) {
     dos_->NoteGrowth(drive_, pos_bytes_ - size_bytes_);
@@ -1262,6 +1351,26 @@ int64_t File::FileSizeBytes() {
   if (fd_ < 0) {
     dos_->SetIoError(kIoFileNotOpen);
     return 0;
+  }
+  return size_bytes_;
+}
+
+int64_t File::HostSizeBytes() {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return 0;
+  }
+  if (!FlushWrites()) return size_bytes_;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) {
+    dos_->SetIoError(DosCode(errno, Op::kRead));
+    return size_bytes_;
+  }
+  const int64_t now = static_cast<int64_t>(st.st_size);
+  if (now != size_bytes_) {
+    dos_->NoteGrowth(drive_, now - size_bytes_);
+    size_bytes_ = now;
+    read_len_ = 0;
   }
   return size_bytes_;
 }
@@ -1364,7 +1473,7 @@ void TextFile::Open(int how) {
     dos_->SetIoError(kIoFileNotAssigned);
     return;
   }
-  Opened o = OpenFile(*dos_, name_, static_cast<How>(how));
+  Opened o = OpenFile(*dos_, name_, static_cast<How>(how), false);
   if (o.fd < 0) {
     dos_->SetIoError(o.code);
     return;

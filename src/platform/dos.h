@@ -1,6 +1,8 @@
 // DOS personality over host files: drives as host directories, DOS paths, untyped and text files,
 // FileMode and the sticky I/O result. Names are code page 437 bytes throughout.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vdx {
@@ -64,8 +67,13 @@ class Dos {
   // drive and directory are those holding `start_dir` (deepest drive root wins; the process's
   // working directory when empty). The size is bytes, or a number with k, m or g (binary units,
   // either case): "/media/floppy:1440k" is 1,474,560 bytes. A value whose text after its last
-  // ':' is no size is a directory name as a whole. An empty value removes the drive.
-  static Dos FromEnvironment(const std::string& start_dir_host = "");
+  // ':' is no size is a directory name as a whole. An empty value removes the drive. The drives
+  // file (platform/drives_file.h) is read first; each line of it that makes no sense is skipped
+  // and told in `complaints`.
+  static Dos FromEnvironment(const std::string& start_dir_host = "",
+                             std::vector<std::string>* complaints = nullptr);
+  // One drive's value, "dir[:size]" as above; nullopt for the empty value (no drive).
+  static std::optional<DriveSpec> ParseDriveValue(std::string_view value);
   // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
   // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
   // taken from the process's working directory.
@@ -94,6 +102,10 @@ class Dos {
   // 0 for a drive whose directory cannot be queried. A drive with a capacity reports capacity
   // less the bytes stored under its root (never below 0, never above the host's free space).
   int64_t DiskFree(int drive_number) const;
+  // A disk may be changed while the program waits for the user: what each drive with a capacity
+  // stores is measured again when next asked. Called once every file's gathered bytes are
+  // written, so that the new measure misses none.
+  void ForgetStoredBytes();
 
   // --- names ------------------------------------------------------------------------------
   // Turns a typed name into a canonical DOS path; nullopt (with *error set to a DOS code) when
@@ -103,6 +115,8 @@ class Dos {
   // letter case; missing components keep the case given (so a new file gets the name typed).
   // Empty for an unknown drive.
   std::string HostPath(const DosPath& path) const;
+  // The canonical path with each existing component in the letter case found on disk.
+  std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
   static SplitPathResult SplitPath(std::string_view dos_name);
@@ -117,8 +131,13 @@ class Dos {
   void EraseFile(std::string_view dos_name);
   void RenameFile(std::string_view old_name, std::string_view new_name);
   bool IsDirectory(std::string_view dos_name) const;
+  // Gives `to` the modification time of `from`, as a DOS copy keeps a file's date; false when
+  // either cannot be reached. Leaves no I/O result.
+  bool CopyFileTime(std::string_view from, std::string_view to) const;
   // Whether the name reaches an existing file or directory; leaves no I/O result.
   bool Exists(std::string_view dos_name) const;
+  // Whether the name's last component is a symbolic link on the host.
+  bool IsLink(std::string_view dos_name) const;
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
   // both exist, the same host file (links, and drives sharing a host directory, are caught).
   bool SameFile(std::string_view a, std::string_view b) const;
@@ -143,6 +162,11 @@ class Dos {
   // Bytes a write of `want` bytes at the end of a file on `drive` may add before the drive is
   // full (want itself for a drive without a capacity).
   uint64_t WritableBytes(char drive, uint64_t want) const;
+  // A write found its drive full (a capacity reached, or the host's ENOSPC, also when gathered
+  // bytes went out later); TakeDiskFull says so once and forgets it.
+  void NoteDiskFull() { disk_full_ = true; }
+  bool TakeDiskFull() { return std::exchange(disk_full_, false); }
+
   // Files report what their writes, truncations and erasures changed, so the bytes stored on a
   // drive with a capacity are measured once (lazily) and then kept by arithmetic.
   void NoteGrowth(char drive, int64_t delta_bytes);
@@ -165,6 +189,7 @@ class Dos {
   mutable std::array<HostFree, 26> host_free_{};
   char current_drive_ = 'C';
   int io_result_ = 0;
+  bool disk_full_ = false;
 };
 
 // An untyped file variable: positions, counts and sizes are in records of the open record size.
@@ -174,6 +199,10 @@ void FlushFileBuffersFromSignal();
 // Writes every file's gathered bytes now; called when the program starts to wait for the user,
 // so that the files on disk are as far as the program has got.
 void FlushFileBuffers();
+// Replaces the host's positioned write of file data (nullptr: pwrite again), so that a test can
+// make the disk fill or fail.
+using HostPwrite = ssize_t (*)(int fd, const void* buf, size_t count, off_t offset);
+void SetHostWriteForTesting(HostPwrite write_fn);
 
 class File {
  public:
@@ -183,6 +212,9 @@ class File {
   File& operator=(const File&) = delete;
 
   void Assign(std::string_view dos_name);  // no disk access (an open variable is closed first)
+  // For a name that came from a file rather than from the user: every open of it refuses (5) a
+  // symbolic link as its last component instead of following it out of its directory.
+  void AssignFromFile(std::string_view dos_name);
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
@@ -197,6 +229,9 @@ class File {
   int64_t FilePos();   // in records, rounded down
   int64_t FileSize();  // in records, rounded down
   int64_t FileSizeBytes();
+  // The size as the host has it now, for a file kept open while other programs may change it;
+  // what was read ahead is dropped when the size has changed.
+  int64_t HostSizeBytes();
   bool Eof();                              // byte position has reached the byte size
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else
@@ -215,8 +250,8 @@ class File {
   // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
   // program waits for a key. A failure found then is reported as a write error.
   int64_t WriteNow(const char* data, int64_t want, bool* failed);
-  // Small reads likewise: one read ahead serves the records after it. Any write or truncate
-  // through this variable drops it.
+  // Small reads likewise: one read ahead serves the records after it. A write through this
+  // variable updates the bytes it covers; a truncate drops it.
   static constexpr int64_t kReadAheadBytes = 128 * 1024;
   int64_t ReadNow(char* buf, int64_t want, int* err);
   std::unique_ptr<char[]> read_ahead_;
@@ -227,6 +262,7 @@ class File {
   Dos* dos_;
   std::string name_;
   bool assigned_ = false;
+  bool refuse_link_ = false;
   int fd_ = -1;
   uint32_t record_size_ = 128;
   char drive_ = 0;  // drive of the open file, for capacity bookkeeping

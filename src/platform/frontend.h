@@ -1,6 +1,7 @@
 // The seam between the console (pure logic over a cell buffer) and whatever shows it.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -24,6 +25,7 @@ struct Screen {
 
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int milliseconds = 0;  // within the second: lets a wait end when the second turns
 };
 
 class FrontEnd {
@@ -43,6 +45,11 @@ class FrontEnd {
   // Sleeps about `delay_ms`; may return early when a key arrives.
   virtual void Sleep(int delay_ms) = 0;
   virtual TimeOfDay Now() = 0;
+  // Milliseconds on a clock that never jumps, for timing what the screen shows.
+  virtual int64_t ElapsedMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
   virtual void Bell() = 0;
   // The attribute of the screen under the cursor at start-up.
   virtual uint8_t InitialAttr() { return 0x07; }

@@ -85,8 +85,10 @@ void HeadlessFrontEnd::SetTime(int hour, int minute, int second, int hundredths)
 
 bool HeadlessFrontEnd::FrontReady(bool queue_empty) {
   if (script_.empty()) return false;
-  const Entry& e = script_.front();
-  return e.guard ? e.guard() : paused_ && queue_empty;
+  Entry& e = script_.front();
+  // A guard that held once is not asked again: guards may act (move a file) when they hold.
+  if (e.guard && !e.guard_held) e.guard_held = e.guard();
+  return e.guard ? e.guard_held : paused_ && queue_empty;
 }
 
 void HeadlessFrontEnd::Present(const Screen&, bool cursor_visible, int, int, bool) {
@@ -118,9 +120,13 @@ void HeadlessFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
 
 void HeadlessFrontEnd::Sleep(int delay_ms) {
   if (delay_ms < 0) delay_ms = 0;
-  now_ms_ += delay_ms;
-  idle_ms_ += delay_ms;
   if (seen_empty_) paused_ = true;
+  // Virtual time moves a millisecond at a time so that a key due within the pause ends it then.
+  for (int ms = 0; ms < delay_ms; ++ms) {
+    ++now_ms_;
+    ++idle_ms_;
+    if (FrontReady(seen_empty_)) break;
+  }
   if (idle_ms_ > idle_limit_ms_) {
     idle_ms_ = 0;
     throw ScriptExhausted(script_.empty()
@@ -136,6 +142,7 @@ TimeOfDay HeadlessFrontEnd::Now() {
   t.minute = static_cast<int>(day_ms / 60000 % 60);
   t.second = static_cast<int>(day_ms / 1000 % 60);
   t.hundredths = static_cast<int>(day_ms / 10 % 100);
+  t.milliseconds = static_cast<int>(day_ms % 1000);
   return t;
 }
 

@@ -29,7 +29,8 @@ class HeadlessFrontEnd : public FrontEnd {
 
   // Script. Keys become available in order, each one only when the program has taken every key
   // before it and then paused (slept or waited), as if typed while it waits: a FlushKeys finds
-  // nothing that the user has not typed ahead.
+  // nothing that the user has not typed ahead. A pause ends in the millisecond its next key
+  // becomes available, as a real one ends when a key is typed.
   void Type(std::string_view notation);
   // All these keys at once, as typed ahead (a FlushKeys drops them).
   void TypeBurst(std::string_view notation);
@@ -53,12 +54,14 @@ class HeadlessFrontEnd : public FrontEnd {
   void WaitKey(std::deque<uint8_t>& queue) override;
   void Sleep(int delay_ms) override;
   TimeOfDay Now() override;
+  int64_t ElapsedMs() override { return now_ms_; }
   void Bell() override { ++bells_; }
 
  private:
   struct Entry {
     std::vector<uint8_t> keys;
     std::function<bool()> guard;  // empty: ready once the program has paused
+    bool guard_held = false;
   };
   bool FrontReady(bool queue_empty);
 

@@ -9,6 +9,10 @@ namespace vdx {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+// Modifier bits, as xterm counts them.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
 // Longer than any key sequence; a runaway CSI is dropped rather than held forever.
 constexpr size_t kMaxSequenceBytes = 32;
 
@@ -22,10 +26,11 @@ KeyCodes Ch(uint8_t c) {
 struct Builtin {
   std::string_view bytes;
   KeyCodes codes;
+  int mods = 0;  // the modifiers the sequence itself stands for (rxvt's own forms)
 };
 
 // What xterm, rxvt, screen, tmux and the Linux console send, in the normal form that Normalize()
-// gives modified keys (modifier dropped). Keys typed with Shift, Ctrl or Alt act as the plain key.
+// gives modified keys (modifier taken off and applied by WithModifiers()).
 const std::vector<Builtin>& Builtins() {
   static const auto* table = new std::vector<Builtin>{
       // F1-F4: xterm SS3 form, CSI form of the modified keys, Linux console.
@@ -56,6 +61,16 @@ const std::vector<Builtin>& Builtins() {
       // F11 and F12 exist on the keyboard but the program's keyboard service never reports them.
       {"\x1b[23~", KeyCodes::None()},
       {"\x1b[24~", KeyCodes::None()},
+      // The Linux console and rxvt send Shift+F3 to Shift+F10 as F13 to F20 (Shift+F1 and
+      // Shift+F2 are F11 and F12 there, which type nothing).
+      {"\x1b[25~", Ext(61), kShift},
+      {"\x1b[26~", Ext(62), kShift},
+      {"\x1b[28~", Ext(63), kShift},
+      {"\x1b[29~", Ext(64), kShift},
+      {"\x1b[31~", Ext(65), kShift},
+      {"\x1b[32~", Ext(66), kShift},
+      {"\x1b[33~", Ext(67), kShift},
+      {"\x1b[34~", Ext(68), kShift},
       // Editing keys; 7 and 8 are rxvt's Home and End.
       {"\x1b[1~", Ext(scan::kHome)},
       {"\x1b[2~", Ext(scan::kIns)},
@@ -69,7 +84,8 @@ const std::vector<Builtin>& Builtins() {
       {"\x1b[F", Ext(scan::kEnd)},
       {"\x1bOH", Ext(scan::kHome)},
       {"\x1bOF", Ext(scan::kEnd)},
-      // Cursor keys, normal and application mode; lower case is rxvt's Shift/Ctrl form.
+      // Cursor keys, normal and application mode; lower case is rxvt's Shift (CSI) and Ctrl (SS3)
+      // form.
       {"\x1b[A", Ext(scan::kUp)},
       {"\x1b[B", Ext(scan::kDown)},
       {"\x1b[C", Ext(scan::kRight)},
@@ -78,14 +94,14 @@ const std::vector<Builtin>& Builtins() {
       {"\x1bOB", Ext(scan::kDown)},
       {"\x1bOC", Ext(scan::kRight)},
       {"\x1bOD", Ext(scan::kLeft)},
-      {"\x1b[a", Ext(scan::kUp)},
-      {"\x1b[b", Ext(scan::kDown)},
-      {"\x1b[c", Ext(scan::kRight)},
-      {"\x1b[d", Ext(scan::kLeft)},
-      {"\x1bOa", Ext(scan::kUp)},
-      {"\x1bOb", Ext(scan::kDown)},
-      {"\x1bOc", Ext(scan::kRight)},
-      {"\x1bOd", Ext(scan::kLeft)},
+      {"\x1b[a", Ext(scan::kUp), kShift},
+      {"\x1b[b", Ext(scan::kDown), kShift},
+      {"\x1b[c", Ext(scan::kRight), kShift},
+      {"\x1b[d", Ext(scan::kLeft), kShift},
+      {"\x1bOa", Ext(scan::kUp), kCtrl},
+      {"\x1bOb", Ext(scan::kDown), kCtrl},
+      {"\x1bOc", Ext(scan::kRight), kCtrl},
+      {"\x1bOd", Ext(scan::kLeft), kCtrl},
       // Shift+Tab, as the PC keyboard reports it.
       {"\x1b[Z", Ext(scan::kShiftTab)},
       // Keypad centre key: no code.
@@ -125,37 +141,112 @@ bool IsFinalByte(uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
 
-// The unmodified form of a complete CSI or SS3 sequence: ESC [1;5A -> ESC [A, ESC [15;2~ ->
-// ESC [15~, ESC O5P -> ESC OP, rxvt's ESC [2^ / ESC [2$ / ESC [2@ -> ESC [2~. Sequences that are
-// not key reports (private parameters, intermediates) come back unchanged.
-std::string Normalize(std::string_view seq) {
-  if (seq.size() < 3) return std::string(seq);
+// A complete CSI or SS3 sequence split into its unmodified form and the modifiers it reports:
+// ESC [1;5A -> ESC [A with Ctrl, ESC [15;2~ -> ESC [15~ with Shift, ESC O5P -> ESC OP with Ctrl,
+// rxvt's ESC [2^ / ESC [2$ / ESC [2@ -> ESC [2~ with Ctrl / Shift / both. Sequences that are not
+// key reports (private parameters, intermediates) come back unchanged.
+struct Normalized {
+  std::string seq;
+  int mods = 0;
+};
+
+// xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt.
+int ModsFromParam(std::string_view param) {
+  int m = 0;
+  for (char c : param) {
+    if (c < '0' || c > '9' || m > 100) return 0;
+    m = m * 10 + (c - '0');
+  }
+  if (m < 2) return 0;
+  int bits = m - 1;
+  return (bits & (kShift | kAlt | kCtrl)) | ((bits & 8) ? kAlt : 0);
+}
+
+Normalized Normalize(std::string_view seq) {
+  Normalized out{std::string(seq), 0};
+  if (seq.size() < 3) return out;
   char intro = seq[1];
   char final_byte = seq.back();
   std::string_view params = seq.substr(2, seq.size() - 3);
   for (char c : params) {
     if (!IsParamByte(static_cast<uint8_t>(c)) || c == '<' || c == '=' || c == '>' || c == '?') {
-      return std::string(seq);
+      return out;
     }
   }
-  std::string out = "\x1b";
-  out += intro;
+  std::string plain = "\x1b";
+  plain += intro;
   if (intro == 'O') {
-    out += final_byte;
-    return out;
+    if (params.find(';') != std::string_view::npos) return out;
+    plain += final_byte;
+    return {plain, ModsFromParam(params)};
   }
   // A key report has at most the key number and the modifier.
-  if (std::count(params.begin(), params.end(), ';') > 1) return std::string(seq);
-  std::string_view first = params.substr(0, params.find(';'));
+  if (std::count(params.begin(), params.end(), ';') > 1) return out;
+  size_t semi = params.find(';');
+  std::string_view first = params.substr(0, semi);
+  int mods = semi == std::string_view::npos ? 0 : ModsFromParam(params.substr(semi + 1));
+  if (final_byte == '^') mods |= kCtrl;
+  if (final_byte == '$') mods |= kShift;
+  if (final_byte == '@') mods |= kCtrl | kShift;
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-    out += first;
-    out += '~';
+    plain += first;
+    plain += '~';
   } else if (first.empty() || first == "1") {
-    out += final_byte;
+    plain += final_byte;
   } else {
-    return std::string(seq);
+    return out;
   }
-  return out;
+  return {plain, mods};
+}
+
+// What a key gives with Shift, Ctrl or Alt held, as the PC keyboard service reports it: Alt wins
+// over Ctrl, Ctrl over Shift. The keys that only the enhanced keyboard call reports (Ctrl+Up,
+// Alt+arrows, Ctrl+Ins, ...) give nothing; Shift leaves the editing and cursor keys as they are.
+KeyCodes WithModifiers(KeyCodes plain, int mods) {
+  if (mods == 0 || plain.count != 2) return mods & (kAlt | kCtrl) ? KeyCodes::None() : plain;
+  uint8_t s = plain.code[1];
+  if (s >= scan::kF1 && s <= scan::kF10) {
+    int n = s - scan::kF1;
+    if (mods & kAlt) return Ext(static_cast<uint8_t>(scan::kAltF1 + n));
+    if (mods & kCtrl) return Ext(static_cast<uint8_t>(scan::kCtrlF1 + n));
+    return Ext(static_cast<uint8_t>(scan::kShiftF1 + n));
+  }
+  if (mods & kAlt) return KeyCodes::None();
+  if (!(mods & kCtrl)) return plain;
+  switch (s) {
+    case scan::kLeft:
+      return Ext(scan::kCtrlLeft);
+    case scan::kRight:
+      return Ext(scan::kCtrlRight);
+    case scan::kHome:
+      return Ext(scan::kCtrlHome);
+    case scan::kEnd:
+      return Ext(scan::kCtrlEnd);
+    case scan::kPgUp:
+      return Ext(scan::kCtrlPgUp);
+    case scan::kPgDn:
+      return Ext(scan::kCtrlPgDn);
+    default:
+      return KeyCodes::None();
+  }
+}
+
+// Alt and a typed character: letters give their key's scan code (either case), the top-row digits
+// and - = give 120-131, Alt+Space is a space; the rest has no code on the PC keyboard.
+KeyCodes AltKey(uint8_t c) {
+  static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') {
+    for (size_t i = 0; i < sizeof kRows - 1; ++i) {
+      if (kRows[i] == static_cast<char>(c)) return Ext(static_cast<uint8_t>(16 + i));
+    }
+  }
+  if (c >= '1' && c <= '9') return Ext(static_cast<uint8_t>(scan::kAlt1 + (c - '1')));
+  if (c == '0') return Ext(scan::kAlt1 + 9);
+  if (c == '-') return Ext(scan::kAlt1 + 10);
+  if (c == '=') return Ext(scan::kAlt1 + 11);
+  if (c == ' ') return Ch(' ');
+  return KeyCodes::None();
 }
 
 // The keypad corner keys (ka1, ka3, kc1, kc3) are left out: their SS3 codes are the keypad's
@@ -193,12 +284,18 @@ std::span<const TerminfoKey> TerminfoKeyCaps() {
 }
 
 KeyDecoder::KeyDecoder() {
-  for (const auto& b : Builtins()) sequences_[std::string(b.bytes)] = b.codes;
+  for (const auto& b : Builtins()) {
+    sequences_[std::string(b.bytes)] = {b.codes, static_cast<uint8_t>(b.mods)};
+  }
 }
 
 void KeyDecoder::AddSequence(std::string_view bytes, KeyCodes codes) {
   if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != kEsc) return;
-  sequences_[std::string(bytes)] = codes;
+  sequences_[std::string(bytes)] = {codes, 0};
+}
+
+void KeyDecoder::Emit(const SequenceKey& key, int more_mods) {
+  Emit(WithModifiers(key.codes, key.mods | more_mods));
 }
 
 std::vector<uint8_t> KeyDecoder::TakeKeys() {
@@ -240,9 +337,9 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
       esc_.assign(1, static_cast<char>(kEsc));
       break;
     case 0:
-      // Ctrl+Space: a lone 0 would pass for the start of an extended key.
+      // Ctrl+Space, Ctrl+@, Ctrl+2: the PC keyboard gives them as extended key 3.
+      Emit(KeyCodes::Extended(3));
       break;
-    case 10:
     case 13:
       Emit(13);
       break;
@@ -250,7 +347,7 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
       Emit(8);
       break;
     default:
-      Emit(byte);  // printable ASCII, Ctrl+letter (1-26), Tab, and 28-31
+      Emit(byte);  // printable ASCII, Ctrl+letter (1-26, Ctrl+J 10), Tab, and 28-31
   }
 }
 
@@ -259,6 +356,7 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
     if ((byte & 0xC0) != 0x80) {
       // A broken character is dropped; the byte that broke it starts afresh.
       utf8_need_ = 0;
+      alt_utf8_ = false;
       FeedPlain(byte);
       return;
     }
@@ -270,7 +368,8 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
     // Only the letters and signs above 127: a typed picture such as an arrow must not pass for a
     // control code (the glyph of 27 would act as Esc).
     auto code = UnicodeToCp437(cp);
-    if (code && *code >= 128) Emit(*code);
+    if (code && *code >= 128 && !alt_utf8_) Emit(*code);
+    alt_utf8_ = false;  // Alt with a letter the PC keyboard has no code for
     return;
   }
   if (byte >= 0xC2 && byte <= 0xDF) {
@@ -348,11 +447,27 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
     return;
   }
   if (longer) return;
-  // Alt+key, or Esc typed just before a key: both keys count, Esc first, so nothing typed is lost.
+  EmitAlt();
+}
+
+// Esc and what followed it in the same burst is Alt with that key; what came after the first
+// key is typed on its own.
+void KeyDecoder::EmitAlt() {
   std::string rest = esc_.substr(1);
   esc_.clear();
-  Emit(27);
-  for (char c : rest) Feed(static_cast<uint8_t>(c));
+  if (rest.empty()) {
+    Emit(27);
+    return;
+  }
+  uint8_t first = static_cast<uint8_t>(rest[0]);
+  if (first >= 0x80) {
+    alt_utf8_ = true;
+    FeedUtf8(first);
+    if (utf8_need_ == 0) alt_utf8_ = false;
+  } else {
+    Emit(AltKey(first));
+  }
+  for (size_t i = 1; i < rest.size(); ++i) Feed(static_cast<uint8_t>(rest[i]));
 }
 
 void KeyDecoder::Hold(uint8_t byte) {
@@ -371,8 +486,13 @@ void KeyDecoder::FinishSequence() {
     return;
   }
   auto it = sequences_.find(esc_);
-  if (it == sequences_.end()) it = sequences_.find(Normalize(esc_));
-  if (it != sequences_.end()) Emit(it->second);
+  if (it != sequences_.end()) {
+    Emit(it->second);
+  } else {
+    Normalized plain = Normalize(esc_);
+    it = sequences_.find(plain.seq);
+    if (it != sequences_.end()) Emit(it->second, plain.mods);
+  }
   // An unknown sequence is swallowed whole: never typed as text.
   esc_.clear();
 }
@@ -390,12 +510,9 @@ void KeyDecoder::Timeout() {
     esc_.clear();
     return;
   }
-  if (esc_.size() <= 2) {
-    // A lone Esc, or Esc and one key ("[" or "O" typed, or Alt with it).
-    std::string rest = esc_.substr(1);
-    esc_.clear();
-    Emit(27);
-    for (char c : rest) FeedPlain(static_cast<uint8_t>(c));
+  if (esc_.size() <= 2 || !(esc_[1] == '[' || esc_[1] == 'O')) {
+    // A lone Esc, or Alt with "[", "O" or the start of a taught sequence.
+    EmitAlt();
     return;
   }
   // A sequence that began and never ended: dropped, as an unknown one would be.

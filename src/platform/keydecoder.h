@@ -27,6 +27,17 @@ constexpr uint8_t kPgDn = 81;
 constexpr uint8_t kIns = 82;
 constexpr uint8_t kDel = 83;
 constexpr uint8_t kShiftTab = 15;
+// With a modifier, as the PC keyboard service gives them.
+constexpr uint8_t kShiftF1 = 84;  // Shift+F1..F10 are 84..93
+constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
+constexpr uint8_t kAltF1 = 104;   // Alt+F1..F10 are 104..113
+constexpr uint8_t kCtrlLeft = 115;
+constexpr uint8_t kCtrlRight = 116;
+constexpr uint8_t kCtrlEnd = 117;
+constexpr uint8_t kCtrlPgDn = 118;
+constexpr uint8_t kCtrlHome = 119;
+constexpr uint8_t kAlt1 = 120;  // Alt+1..9, 0, -, = are 120..131
+constexpr uint8_t kCtrlPgUp = 132;
 }  // namespace scan
 
 // What one key types: up to two codes ({0, scan} for an extended key); none for a key that is
@@ -48,12 +59,16 @@ struct TerminfoKey {
 };
 std::span<const TerminfoKey> TerminfoKeyCaps();
 
-// Rules beyond the sequence table: CR and LF are Enter (13), DEL and ^H Backspace (8), a lone 0
-// is dropped; Esc followed by a byte that starts no known sequence (Alt+key, or Esc typed just
-// before a key) gives both keys, 27 first, so nothing typed is lost; an unknown CSI/SS3 sequence
-// is swallowed up to its final byte; UTF-8 letters become their code page 437 code (only codes
-// 128-255: a typed picture such as an arrow must not pass for a control code), anything else is
-// dropped.
+// Keys with Shift, Ctrl or Alt give what the PC keyboard service gives for them: Shift/Ctrl/Alt+F1
+// to F10 are extended 84-93/94-103/104-113, Ctrl+Left/Right/End/PgDn/Home/PgUp 115-119 and 132;
+// Shift leaves the cursor and editing keys as they are; what only the enhanced keyboard call
+// reports (F11, F12, Ctrl+Up, Alt+arrows, ...) types nothing.
+// Rules beyond the sequence table: CR is Enter (13), LF is Ctrl+J (10), DEL and ^H Backspace (8),
+// a 0 byte (Ctrl+Space, Ctrl+@) is extended key 3; Esc followed by a byte in the same burst (before
+// the escape delay ran out) that starts no known sequence is Alt with that key (letters their
+// scan code, digits 120-131, other keys nothing); an unknown CSI/SS3 sequence is swallowed up to
+// its final byte; UTF-8 letters become their code page 437 code (only codes 128-255: a typed
+// picture such as an arrow must not pass for a control code), anything else is dropped.
 class KeyDecoder {
  public:
   // Knows the xterm, rxvt, screen/tmux and Linux console sequences from the start.
@@ -66,7 +81,7 @@ class KeyDecoder {
   void Feed(uint8_t byte);
   void Feed(std::string_view bytes);
   // Called when no byte has come for the escape delay while PendingEscape() holds: a lone Esc is
-  // the Esc key; Esc with one more byte is Esc and that key; a longer unfinished sequence is
+  // the Esc key; Esc with one more byte is Alt with that key; a longer unfinished sequence is
   // dropped.
   void Timeout();
 
@@ -91,16 +106,23 @@ class KeyDecoder {
   void FeedUtf8(uint8_t byte);
   void Hold(uint8_t byte);
   void FinishSequence();
+  struct SequenceKey {
+    KeyCodes codes;
+    uint8_t mods = 0;  // modifiers the sequence itself stands for
+  };
   void Emit(const KeyCodes& codes);
+  void Emit(const SequenceKey& key, int more_mods = 0);
   void Emit(uint8_t code) { out_.push_back(code); }
+  void EmitAlt();
   bool IsPrefixOfKnown(const std::string& bytes) const;
 
-  std::map<std::string, KeyCodes, std::less<>> sequences_;
+  std::map<std::string, SequenceKey, std::less<>> sequences_;
   std::string esc_;        // held escape sequence, starting with Esc
   bool overlong_ = false;  // esc_ was cut short: the sequence is being swallowed
   char32_t utf8_cp_ = 0;
-  int utf8_need_ = 0;  // continuation bytes still to come
-  int utf8_len_ = 0;   // length of the character being read
+  int utf8_need_ = 0;      // continuation bytes still to come
+  int utf8_len_ = 0;       // length of the character being read
+  bool alt_utf8_ = false;  // the character being read was typed with Alt: it gives nothing
   std::vector<uint8_t> out_;
 };
 

@@ -399,7 +399,7 @@ void TerminalFrontEnd::Send(const Frame& frame, bool redraw_all) {
   if (&frame != &sent_) sent_ = frame;
   have_sent_ = true;
   have_held_ = false;
-  last_send_ = Clock::now();
+  pace_ = std::max(pace_, Clock::now()) + std::chrono::milliseconds(kFrameIntervalMs);
 }
 
 namespace {
@@ -430,8 +430,7 @@ void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cu
   frame.cursor_visible = cursor_visible;
   frame.cursor_col = cursor_col;
   frame.cursor_row = cursor_row;
-  if (!force && have_sent_ &&
-      Clock::now() - last_send_ < std::chrono::milliseconds(kFrameIntervalMs)) {
+  if (!force && have_sent_ && Clock::now() < NextFrameAllowed()) {
     held_ = frame;
     have_held_ = true;
     return;
@@ -441,7 +440,7 @@ void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cu
 
 void TerminalFrontEnd::FlushHeldFrameIfDue() {
   if (!have_held_ || too_small_ || suspended_) return;
-  if (Clock::now() - last_send_ < std::chrono::milliseconds(kFrameIntervalMs)) return;
+  if (Clock::now() < NextFrameAllowed()) return;
   Send(held_, false);
 }
 
@@ -450,8 +449,7 @@ int64_t TerminalFrontEnd::NextDueUs(int64_t limit_us) const {
   auto take = [&due](int64_t us) {
     if (due < 0 || us < due) due = us;
   };
-  if (have_held_ && !too_small_)
-    take(MicrosUntil(last_send_ + std::chrono::milliseconds(kFrameIntervalMs)));
+  if (have_held_ && !too_small_) take(MicrosUntil(NextFrameAllowed()));
   if (decoder_.PendingEscape()) {
     int delay_ms = decoder_.PendingEscapeBytes() <= 2 ? kEscapeDelayMs : kSequenceDelayMs;
     take(MicrosUntil(last_input_ + std::chrono::milliseconds(delay_ms)));
@@ -599,6 +597,7 @@ TimeOfDay TerminalFrontEnd::Now() {
   t.minute = local.tm_min;
   t.second = local.tm_sec;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  t.milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
   return t;
 }
 

@@ -24,8 +24,9 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
-  // Sends what changed since the last frame. A frame within ~16 ms of the last one is held unless
-  // `force`; a held frame goes out on the next call after the interval, or from Sleep/WaitKey.
+  // Sends what changed since the last frame, at most ~60 frames a second (a few may follow at
+  // once after a pause); a frame that comes too soon is held unless `force`, and goes out on the
+  // next call after the interval, or from Sleep/WaitKey.
   // Below 80 x 25 it shows a notice and blocks until the terminal is large enough.
   void Present(const Screen& screen, bool cursor_visible, int cursor_col, int cursor_row,
                bool force) override;
@@ -79,7 +80,14 @@ class TerminalFrontEnd : public FrontEnd {
   bool have_sent_ = false;
   Frame held_;  // a frame that came too soon after the last
   bool have_held_ = false;
-  Clock::time_point last_send_{};
+  // Frames are paced: pace_ runs one interval ahead per frame sent, and a frame may go out
+  // while it is less than kFrameBurst intervals ahead of now. So a start (the cleared screen,
+  // the menu, its clock) or the answer to a key after a quiet spell goes out at once.
+  static constexpr int kFrameBurst = 3;
+  Clock::time_point pace_{};
+  Clock::time_point NextFrameAllowed() const {
+    return pace_ - std::chrono::milliseconds(kFrameIntervalMs * (kFrameBurst - 1));
+  }
   Clock::time_point last_input_{};
   Clock::time_point last_empty_poll_{};  // when a poll last found no input
   static constexpr int kRepollUs = 500;

@@ -1,5 +1,8 @@
 #include "shell/input.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "shell/screen.h"
 
 namespace vdx {
@@ -24,16 +27,45 @@ Offset ModeOffset(int mode) {
   }
 }
 
+// One blink cycle is 301 turns of a millisecond: the underscore is written at turn 0 and erased
+// at turn 150 of each cycle.
+constexpr int64_t kBlinkCycleTurns = 301;
+constexpr int64_t kBlinkOffTurn = 150;
+
+// The blink counter of one InputLine call. Its turns are counted from the time since the call
+// began (turn n is due n + 1 ms after it, as each turn ends with the clock's pause), so the wait
+// can sleep through the turns in which nothing changes.
+struct BlinkCounter {
+  int64_t start_ms = 0;
+  int64_t last_turn = -1;  // the last turn handled
+
+  int64_t TurnAt(int64_t now_ms) const { return now_ms - start_ms - 1; }
+  // The next turn at which the underscore is written or erased.
+  int64_t NextEdge() const {
+    int64_t next = last_turn + 1;
+    int64_t phase = next % kBlinkCycleTurns;
+    if (phase == 0 || phase == kBlinkOffTurn) return next;
+    return phase < kBlinkOffTurn ? next - phase + kBlinkOffTurn : next - phase + kBlinkCycleTurns;
+  }
+};
+
 // Blinks the underscore at (x, y) until a key is waiting; always at least one turn, so the
 // clock call has made the whole screen the active window.
-void BlinkUntilKey(Session& s, int& counter, int x, int y) {
+void BlinkUntilKey(Session& s, BlinkCounter& counter, int x, int y) {
   Console& con = s.con;
   do {
-    ShowClock(s);
-    if (counter > 300) counter = 0;
-    if (counter == 0) con.Write("_");
-    if (counter == 150) con.Write(" ");
-    ++counter;
+    int64_t due_ms = counter.start_ms + counter.NextEdge() + 1 - con.ElapsedMs();
+    ShowClock(s, static_cast<int>(std::clamp<int64_t>(due_ms, 0, kNoPauseLimit)));
+    int64_t turn = counter.TurnAt(con.ElapsedMs());
+    if (turn > counter.last_turn) {
+      // Of the edges passed since the last turn, the latest one decides what the cell shows.
+      int64_t edge = counter.NextEdge();
+      if (edge <= turn) {
+        int64_t phase = turn % kBlinkCycleTurns;
+        con.Write(phase < kBlinkOffTurn ? "_" : " ");
+      }
+      counter.last_turn = turn;
+    }
     con.GotoXY(x, y);
   } while (!con.KeyPressed());
 }
@@ -58,7 +90,7 @@ void UpperName(std::string& text) {
 
 void InputLine(Session& s, std::string& text, int mode, bool masked) {
   Console& con = s.con;
-  int counter = 0;
+  BlinkCounter counter{con.ElapsedMs()};
   int x = con.WhereX();
   int y = con.WhereY();
   if (mode != 0) {

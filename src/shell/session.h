@@ -23,8 +23,12 @@ struct Session {
         TargetFile(dos_services),
         args(std::move(arguments)) {
     con.SetIoResultGate(dos.PendingIo());
-    // While the program waits for the user, the files on disk are as far as it has written.
-    con.SetIdleHook(FlushFileBuffers);
+    // While the program waits for the user, the files on disk are as far as it has written; and
+    // a floppy may be changed meanwhile, so what a drive with a capacity holds is measured anew.
+    con.SetIdleHook([this] {
+      FlushFileBuffers();
+      dos.ForgetStoredBytes();
+    });
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -43,6 +47,13 @@ struct Session {
   std::vector<std::string> args;  // args[0] is argument 1
   // The built-in command interpreter (empty until one is installed).
   std::function<void(Session&, std::string_view)> interpreter;
+
+  // The clock text last written into the frame: it is formatted and written again only when its
+  // second changes or the screen no longer shows it.
+  struct ShownClock {
+    int second_of_day = -1;
+    char text[8] = {};
+  } clock_shown;
 
   std::string ParamStr1() const { return args.empty() ? std::string() : args[0]; }
 };

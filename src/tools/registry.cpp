@@ -1,5 +1,6 @@
 #include "tools/registry.h"
 
+#include "editor/editor.h"
 #include "prompt/command_prompt.h"
 #include "reference/ascii_map.h"
 #include "reference/info.h"
@@ -8,6 +9,7 @@
 #include "tools/crypt/crypt_tool.h"
 #include "tools/split/join.h"
 #include "tools/split/split.h"
+#include "winlogo/startup_picture.h"
 
 namespace vdx {
 
@@ -17,9 +19,11 @@ ToolTable AllTools() {
   t.JoinFiles = JoinFiles;
   t.EncryptFile = EncryptFile;
   t.DecryptFile = DecryptFile;
+  t.EditFile = EditFile;
   t.CompareFiles = CompareFiles;
   t.AsciiMap = AsciiMap;
   t.KeyboardCodes = KeyboardCodes;
+  t.ChangeStartupPicture = ChangeStartupPicture;
   t.InfoPage = InfoPage;
   t.CommandPrompt = CommandPrompt;
   return t;

@@ -85,17 +85,24 @@ class PromptTest(unittest.TestCase):
         t.wait_for("list.txt")
         t.send("printf '\\033[31mRED\\033[0m plain\\n'", "Enter")
         t.wait_for("RED plain")
-        for row, line in enumerate(t.lines()):
-            col = line.find("RED plain")
-            if col >= 0 and not line.startswith("C:\\"):
-                cell = t.cells()[row][col]
-                self.assertIn(cell.fg, (1, 9), t.dump())
+        shown = [(row, line.find("RED plain")) for row, line in enumerate(t.lines())
+                 if "RED plain" in line and not line.startswith("C:\\")]
+        self.assertTrue(shown, t.dump())
+        row, col = shown[-1]
+        cells = t.cells()
+        self.assertIn(cells[row][col].fg, (1, 9), t.dump())  # red
+        self.assertNotIn(cells[row][col + 4].fg, (1, 9), t.dump())  # " plain" is not
         with open(os.path.join(self.root, "Work", "long.txt"), "w") as f:
             f.write("".join("line %d of the long file\n" % i for i in range(200)))
         t.send("less long.txt", "Enter")
         t.wait_for("line 0 of the long file", row=1)
         t.send("q")
-        t.wait_for("C:\\Work>", row=25)
+
+        def prompt_back():
+            filled = [l.rstrip() for l in t.lines() if l.strip()]
+            return filled and filled[-1].startswith("C:\\Work>")
+        t.wait_until(prompt_back, "the prompt after less")
+        self.assertFalse(any("line 5 of the long file" in l for l in t.lines()), t.dump())
 
     def test_resident_prompt_with_dash_b(self):
         for arg in ("-B", "-b"):

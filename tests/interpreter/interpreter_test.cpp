@@ -1,5 +1,6 @@
 #include "interpreter/interpreter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -99,11 +100,11 @@ TEST(DirCommand, WildcardsMatchAsOnDos) {
 TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
   Harness h;
   MakeMixedDir(h);
-  std::vector<std::string> lines = Exec(h, "DIR SRC");
+  std::vector<std::string> lines = Exec(h, "DIR src");
   std::string all = Joined(lines);
   ASSERT_GE(lines.size(), 14u) << all;
   EXPECT_EQ(lines[0], " Volume in drive C is " + h.c().path());
-  EXPECT_EQ(lines[1], " Directory of C:\\SRC");
+  EXPECT_EQ(lines[1], " Directory of C:\\Src");  // as on disk
   EXPECT_EQ(lines[2], "");
   // Names as on disk, in name order; 8.3 names in columns, long ones in full.
   EXPECT_EQ(lines[3].substr(0, 26), "a rather long name.data   ");
@@ -247,6 +248,13 @@ TEST(FileCommands, CopyOneFileWildcardsAndErrors) {
 
   EXPECT_EQ(Exec(h, "COPY One.txt COPY.TXT"), std::vector<std::string>{"        1 file(s) copied"});
   EXPECT_EQ(h.c().ReadFile("COPY.TXT"), "first");
+  struct stat to;
+  struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, h.c().HostPath("One.txt").c_str(), old_times, 0);
+  Exec(h, "COPY One.txt DATED.TXT");
+  ASSERT_EQ(stat(h.c().HostPath("DATED.TXT").c_str(), &to), 0);
+  EXPECT_EQ(to.st_mtime, 1000000000);  // a copy keeps its file's date, as on DOS
+  Exec(h, "DEL DATED.TXT");
   EXPECT_EQ(Exec(h, "COPY *.TXT OUT"), (std::vector<std::string>{"COPY.TXT", "One.txt", "TWO.TXT",
                                                                  "        3 file(s) copied"}));
   EXPECT_EQ(h.c().ReadFile("OUT/TWO.TXT"), "second");
@@ -284,6 +292,19 @@ TEST(FileCommands, TypeShowsTextAndReportsErrors) {
   EXPECT_EQ(Exec(h, "TYPE X\\NONE.TXT"), std::vector<std::string>{"Path not found - X\\NONE.TXT"});
   EXPECT_EQ(Exec(h, "TYPE SUB"), std::vector<std::string>{"Access denied - SUB"});
   EXPECT_EQ(Exec(h, "TYPE"), std::vector<std::string>{"Required parameter missing"});
+  h.c().WriteFile("SUB/a", "slash");
+  EXPECT_EQ(Exec(h, "TYPE SUB/a"), std::vector<std::string>{"slash"});
+
+  // Ctrl+C stops a long file; a key typed ahead stays for the next command line.
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\n";
+  h.c().WriteFile("big.txt", big);
+  h.front().TypeWhen([] { return true; }, "a<#3>");
+  std::vector<std::string> shown = Exec(h, "TYPE big.txt");
+  EXPECT_EQ(shown.back(), "^C");
+  EXPECT_NE(shown[shown.size() - 2], "line 99999");
+  ASSERT_TRUE(h.con().KeyPressed());
+  EXPECT_EQ(h.con().ReadKey(), 'a');
 }
 
 TEST(Redirection, CreatesAppendsAndNeverEmptiesItsSource) {
@@ -312,6 +333,10 @@ TEST(Redirection, CreatesAppendsAndNeverEmptiesItsSource) {
         << line;
     EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "again\r\n") << line;
   }
+  Exec(h, "ECHO it's > IT.TXT");
+  EXPECT_EQ(h.c().ReadFile("IT.TXT"), "it's\r\n");
+  Exec(h, "> EMPTY.TXT");
+  EXPECT_EQ(h.c().ReadFile("EMPTY.TXT"), "");
   EXPECT_EQ(Exec(h, "ECHO x > NODIR\\A.TXT"),
             std::vector<std::string>{"File creation error - NODIR\\A.TXT"});
   EXPECT_EQ(Exec(h, "ECHO x >"), std::vector<std::string>{"Syntax error"});

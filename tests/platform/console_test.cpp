@@ -143,6 +143,25 @@ TEST_F(ConsoleTest, ControlCodesActAsControls) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(con.screen().At(1 + i, 1).ch, want[i]) << i;
 }
 
+TEST_F(ConsoleTest, WriteGlyphsShowsControlCodesAndWrapsLikeWrite) {
+  con.Window(11, 5, 15, 6);
+  con.TextColor(14);
+  con.WriteGlyphs(
+      std::string("\x07\x08\x0a\x0d"
+                  "A",
+                  5));
+  const uint8_t controls[] = {7, 8, 10, 13, 'A'};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(con.screen().At(11 + i, 5).ch, controls[i]) << i;
+  EXPECT_EQ(con.screen().At(11, 5).attr, 0x0E);
+  EXPECT_EQ(front.Bells(), 0);
+  EXPECT_EQ(con.WhereY(), 2);   // wrapped at the window's edge
+  con.WriteGlyphs("BCDEFGHI");  // fills row 2, scrolls, goes on in the new row 2
+  EXPECT_EQ(Text(11, 5, 5), "BCDEF");
+  EXPECT_EQ(Text(11, 6, 5), "GHI  ");
+  EXPECT_EQ(con.WhereX(), 4);
+  EXPECT_EQ(con.WhereY(), 2);
+}
+
 TEST_F(ConsoleTest, FieldWidthRightAlignsAndNeverCuts) {
   con.WriteNum(9, 2);
   con.WriteNum(12345, 2);

@@ -62,5 +62,28 @@ TEST(Cp437Test, Utf8NamesRoundTrip) {
   EXPECT_EQ(Utf8ToCp437("\xe2\x82\xac.TXT"), "?.TXT");         // € has no code
 }
 
+// Overlong and other invalid forms are invalid characters, never the character they spell: a
+// host name must not pass for "..", a separator or NUL.
+TEST(Cp437Test, InvalidUtf8InHostNamesIsNoCharacter) {
+  const struct {
+    std::string utf8, cp437;
+  } cases[] = {
+      {"\xc0\xae\xc0\xae", "??"},         // overlong ".."
+      {"\xc0\xaf", "?"},                  // overlong "/"
+      {"\xc1\x9c", "?"},                  // overlong "\\"
+      {std::string("\xc0\x80", 2), "?"},  // overlong NUL
+      {"\xe0\x80\xae", "?"},              // three-byte overlong "."
+      {"\xf0\x80\x80\xae", "?"},          // four-byte overlong "."
+      {"\xe0\x83\xa4", "?"},              // overlong ä
+      {"\xed\xa0\x80", "?"},              // surrogate
+      {"\xf4\x90\x80\x80", "?"},          // beyond U+10FFFF
+      {"A\xc0\xae"
+       "B",
+       "A?B"},
+      {"\xc3\xa4", "\x84"},  // a proper ä still reads as ä
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437);
+}
+
 }  // namespace
 }  // namespace vdx

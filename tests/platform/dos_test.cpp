@@ -633,6 +633,68 @@ TEST_F(DosTest, BadNamesAndMissingPathsFailWithoutCrashing) {
   EXPECT_EQ(c_.List(), std::vector<std::string>{"SUB"});
 }
 
+// A name that ends in a separator, "." or ".." names a directory: it never opens or creates the
+// file in front of it.
+TEST_F(DosTest, NamesEndingInASeparatorOrDotAreNoFiles) {
+  c_.MkDir("SUB");
+  c_.Write("TRAIL.TXT", "keep");
+  c_.Write("SUB/IN.TXT", "keep");
+  const struct {
+    std::string name;
+    int code;  // of Reset and Rewrite alike
+  } cases[] = {
+      {"TRAIL.TXT\\", kIoPathNotFound},
+      {"TRAIL.TXT/", kIoPathNotFound},
+      {"trail.txt\\.", kIoPathNotFound},
+      {"C:TRAIL.TXT\\", kIoPathNotFound},
+      {"SUB\\IN.TXT\\", kIoPathNotFound},
+      {"SUB\\IN.TXT/.", kIoPathNotFound},
+      {"NEW.TXT\\", kIoPathNotFound},
+      {"SUB\\", kIoAccessDenied},
+      {"SUB\\.", kIoAccessDenied},
+      {"SUB\\IN.TXT\\..", kIoAccessDenied},
+      {"C:", kIoAccessDenied},
+  };
+  for (const auto& c : cases) {
+    File f(dos_);
+    f.Assign(c.name);
+    f.Reset(1);
+    EXPECT_EQ(dos_.IOResult(), c.code) << c.name;
+    EXPECT_FALSE(f.IsOpen()) << c.name;
+    f.Rewrite(1);
+    EXPECT_EQ(dos_.IOResult(), c.code) << c.name;
+    EXPECT_FALSE(f.IsOpen()) << c.name;
+    TextFile t(dos_);
+    t.Assign(c.name);
+    t.Reset();
+    EXPECT_EQ(dos_.IOResult(), c.code) << c.name;
+  }
+  EXPECT_EQ(c_.Read("TRAIL.TXT"), "keep");
+  EXPECT_EQ(c_.Read("SUB/IN.TXT"), "keep");
+  EXPECT_EQ(c_.List(), (std::vector<std::string>{"SUB", "TRAIL.TXT"}));
+  EXPECT_EQ(c_.List("SUB"), std::vector<std::string>{"IN.TXT"});
+}
+
+// A host name in overlong UTF-8 (C0 AE C0 AE would read as "..") is listed with invalid
+// characters, which no DOS name can hold: a name taken from the listing reaches no file.
+TEST_F(DosTest, OverlongUtf8HostNamesAreListedAsInvalidCharacters) {
+  c_.MkDir("SUB");
+  c_.Write("SUB/\xc0\xae\xc0\xae", "odd");
+  c_.Write("SUB/X\xc0\xafY", "odd");
+  auto entries = dos_.ListDir("SUB");
+  ASSERT_TRUE(entries);
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"??", "X?Y"}));
+  for (const auto& name : names) {
+    File f(dos_);
+    f.Assign("SUB\\" + name);
+    f.Reset(1);
+    EXPECT_EQ(dos_.IOResult(), kIoPathNotFound) << name;
+    EXPECT_FALSE(f.IsOpen()) << name;
+  }
+}
+
 TEST_F(DosTest, EraseAndRenameByName) {
   c_.Write("data.bin", "1");
   c_.Write("OTHER", "2");

@@ -37,7 +37,8 @@ struct Case {
 };
 
 // What the terminals of each family send for the keys the program reads, plain and modified
-// (Shift, Alt, Ctrl: the modifier is dropped), with no help from terminfo.
+// (as the PC keyboard gives them: Shift+F1 84, Ctrl+End 117, Ctrl+Up nothing), with no help from
+// terminfo.
 const std::vector<Case>& TerminalCases() {
   static const auto* cases = new std::vector<Case>{
       // xterm, xterm-256color
@@ -68,20 +69,20 @@ const std::vector<Case>& TerminalCases() {
       {"xterm", "\x1b[2~", Ext(82)},
       {"xterm", "\x1b[3~", Ext(83)},
       {"xterm", "\x1b[Z", Ext(15)},
-      {"xterm modified", "\x1b[1;2P", Ext(59)},
-      {"xterm modified", "\x1b[1;5S", Ext(62)},
-      {"xterm modified", "\x1b[15;2~", Ext(63)},
-      {"xterm modified", "\x1b[21;6~", Ext(68)},
-      {"xterm modified", "\x1b[1;5A", Ext(72)},
-      {"xterm modified", "\x1b[1;3D", Ext(75)},
+      {"xterm modified", "\x1b[1;2P", Ext(84)},
+      {"xterm modified", "\x1b[1;5S", Ext(97)},
+      {"xterm modified", "\x1b[15;2~", Ext(88)},
+      {"xterm modified", "\x1b[21;6~", Ext(103)},
+      {"xterm modified", "\x1b[1;5A", {}},
+      {"xterm modified", "\x1b[1;3D", {}},
       {"xterm modified", "\x1b[1;2H", Ext(71)},
-      {"xterm modified", "\x1b[1;5F", Ext(79)},
-      {"xterm modified", "\x1b[3;5~", Ext(83)},
-      {"xterm modified", "\x1b[5;3~", Ext(73)},
+      {"xterm modified", "\x1b[1;5F", Ext(117)},
+      {"xterm modified", "\x1b[3;5~", {}},
+      {"xterm modified", "\x1b[5;3~", {}},
       {"xterm modified", "\x1b[6;2~", Ext(81)},
-      {"xterm modified", "\x1b[2;5~", Ext(82)},
-      {"xterm old modified", "\x1bO2P", Ext(59)},
-      {"xterm old modified", "\x1bO5A", Ext(72)},
+      {"xterm modified", "\x1b[2;5~", {}},
+      {"xterm old modified", "\x1bO2P", Ext(84)},
+      {"xterm old modified", "\x1bO5A", {}},
       // screen-256color, tmux-256color
       {"screen/tmux", "\x1b[1~", Ext(71)},
       {"screen/tmux", "\x1b[4~", Ext(79)},
@@ -90,11 +91,11 @@ const std::vector<Case>& TerminalCases() {
       {"screen/tmux", "\x1b[12~", Ext(60)},
       {"screen/tmux", "\x1b[13~", Ext(61)},
       {"screen/tmux", "\x1b[14~", Ext(62)},
-      {"screen/tmux modified", "\x1b[1;5P", Ext(59)},
-      {"screen/tmux modified", "\x1b[1;5C", Ext(77)},
+      {"screen/tmux modified", "\x1b[1;5P", Ext(94)},
+      {"screen/tmux modified", "\x1b[1;5C", Ext(116)},
       {"screen/tmux modified", "\x1b[1;2B", Ext(80)},
-      {"screen/tmux modified", "\x1b[4;5~", Ext(79)},
-      {"screen/tmux modified", "\x1b[17;5~", Ext(64)},
+      {"screen/tmux modified", "\x1b[4;5~", Ext(117)},
+      {"screen/tmux modified", "\x1b[17;5~", Ext(99)},
       // linux console
       {"linux", "\x1b[[A", Ext(59)},
       {"linux", "\x1b[[B", Ext(60)},
@@ -114,11 +115,11 @@ const std::vector<Case>& TerminalCases() {
       // rxvt
       {"rxvt", "\x1b[7~", Ext(71)},
       {"rxvt", "\x1b[8~", Ext(79)},
-      {"rxvt modified", "\x1b[7^", Ext(71)},
+      {"rxvt modified", "\x1b[7^", Ext(119)},
       {"rxvt modified", "\x1b[3$", Ext(83)},
-      {"rxvt modified", "\x1b[11^", Ext(59)},
+      {"rxvt modified", "\x1b[11^", Ext(94)},
       {"rxvt modified", "\x1b[a", Ext(72)},
-      {"rxvt modified", "\x1bOd", Ext(75)},
+      {"rxvt modified", "\x1bOd", Ext(115)},
       // F11 and F12 are known and type nothing (the keyboard service drops them).
       {"xterm", "\x1b[23~", {}},
       {"xterm", "\x1b[24;5~", {}},
@@ -154,7 +155,7 @@ TEST(KeyDecoderTest, TerminalSequencesByteByByte) {
 }
 
 TEST(KeyDecoderTest, SequencesBetweenTextKeepTheirOrder) {
-  EXPECT_EQ(KeyDecoder::DecodeAll("a\x1bOPb\x1b[1;5Ac\x1b[6~"),
+  EXPECT_EQ(KeyDecoder::DecodeAll("a\x1bOPb\x1b[1;2Ac\x1b[6~"),
             (Codes{'a', 0, 59, 'b', 0, 72, 'c', 0, 81}));
 }
 
@@ -164,32 +165,24 @@ TEST(KeyDecoderTest, SingleBytes) {
     Codes want;
   };
   const Single cases[] = {
-      {"a", {'a'}},
-      {"Z", {'Z'}},
-      {" ", {32}},
-      {"~", {'~'}},
-      {";", {59}},
-      {"\r", {13}},
-      {"\n", {13}},
-      {"\x7f", {8}},
-      {"\b", {8}},
-      {"\t", {9}},
-      {"\x03", {3}},
-      {"\x1a", {26}},
-      {"\x13", {19}},
-      {"\x11", {17}},
-      {"\x1c", {28}},
-      {"\x1f", {31}},
-      {std::string(1, '\0'), {}},
+      {"a", {'a'}},   {"Z", {'Z'}},
+      {" ", {32}},    {"~", {'~'}},
+      {";", {59}},    {"\r", {13}},
+      {"\n", {10}},  // Ctrl+J
+      {"\x7f", {8}},  {"\b", {8}},
+      {"\t", {9}},    {"\x03", {3}},
+      {"\x1a", {26}}, {"\x13", {19}},
+      {"\x11", {17}}, {"\x1c", {28}},
+      {"\x1f", {31}}, {std::string(1, '\0'), {0, 3}},  // Ctrl+Space, Ctrl+@
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
   }
-  // Every Ctrl+letter is its letter's number, Ctrl+C 3 among them (Ctrl+H, I, J, M are the
+  // Every Ctrl+letter is its letter's number, Ctrl+C 3 among them (Ctrl+H, I, M are the
   // Backspace, Tab and Enter codes they always were).
   for (int letter = 1; letter <= 26; ++letter) {
     std::string bytes(1, static_cast<char>(letter));
-    uint8_t want = letter == 10 ? 13 : static_cast<uint8_t>(letter);
+    uint8_t want = static_cast<uint8_t>(letter);
     EXPECT_EQ(KeyDecoder::DecodeAll(bytes), Codes{want}) << "Ctrl+" << char('@' + letter);
   }
 }
@@ -206,7 +199,7 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
       "\x1b[2 q",
       "\x1b[5A",
       "\x1b[>0;276;0c",
-      "\x1b[25~",
+      "\x1b[35~",
       "\x1b[1;2;3;4~",
       "\x1b[<0;10;5M",
       "\x1b[" + std::string(100, '1') + "~",  // runaway: swallowed to its final byte
@@ -245,14 +238,16 @@ TEST(KeyDecoderTest, EscapeEdgeCases) {
   const EscCase cases[] = {
       {"\x1b\x1b", {27, 27}},       // Esc twice
       {"\x1b\x1b[A", {27, 0, 72}},  // Esc, then Up
-      {"\x1bx", {27, 'x'}},         // Alt+x, or Esc typed just before x: both keys
-      {"\x1b\r", {27, 13}},         // Alt+Enter
-      {"\x1b\x7f", {27, 8}},        // Alt+Backspace
-      {"\x1b[", {27, '['}},         // Alt+[ (or Esc, [) once the delay has passed
-      {"\x1bO", {27, 'O'}},         // Alt+O
+      {"\x1bx", {0, 45}},           // Alt+x: Esc and x in one burst
+      {"\x1b\r", {}},               // Alt+Enter: only the enhanced keyboard has a code
+      {"\x1b\x7f", {}},             // Alt+Backspace, likewise
+      {"\x1b[", {}},                // Alt+[ once the delay has passed
+      {"\x1bO", {0, 24}},           // Alt+O once the delay has passed
       {"\x1b[1", {}},               // a begun sequence that never ends is dropped
       {"\x1b[1;5", {}},
-      {"\x1b\xc3\xa5", {27, 134}},  // Alt+å
+      {"\x1b\xc3\xa5"
+       "b",
+       {'b'}},  // Alt+å has no code; the next key counts
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes), c.want) << Show(c.bytes);
@@ -341,8 +336,8 @@ TEST(KeyDecoderTest, TaughtSequenceOutsideCsiAndSs3) {
   EXPECT_FALSE(d.HasKeys());  // may still become the taught key
   d.Feed("Y");
   EXPECT_EQ(d.TakeKeys(), Ext(59));
-  d.Feed("\x1bXZ");  // not it after all: Esc and the keys as typed
-  EXPECT_EQ(d.TakeKeys(), (Codes{27, 'X', 'Z'}));
+  d.Feed("\x1bXZ");  // not it after all: Alt+X and the key after it
+  EXPECT_EQ(d.TakeKeys(), (Codes{0, 45, 'Z'}));
 }
 
 // Each terminal family's own description, as ncurses reads it, decodes to the right keys once
@@ -378,6 +373,155 @@ TEST(KeyDecoderTest, BuiltInsCoverTheFamiliesTerminfo) {
       EXPECT_EQ(KeyDecoder::DecodeAll(bytes), want) << term << ": " << Show(bytes);
     }
   }
+}
+
+// Keys with Shift, Ctrl and Alt in every form the terminals send them, and what the PC keyboard
+// gives for each.
+const std::vector<Case>& ModifiedCases() {
+  static const auto* cases = new std::vector<Case>{
+      // Shift, Ctrl and Alt with F1-F10: ESC [1;<mod>X, ESC [n;<mod>~ and ESC O <mod> X.
+      {"Shift+F1-F4", "\x1b[1;2P", Ext(84)},
+      {"Shift+F1-F4", "\x1b[1;2Q", Ext(85)},
+      {"Shift+F1-F4", "\x1b[1;2R", Ext(86)},
+      {"Shift+F1-F4", "\x1b[1;2S", Ext(87)},
+      {"Shift+F5-F10", "\x1b[15;2~", Ext(88)},
+      {"Shift+F5-F10", "\x1b[17;2~", Ext(89)},
+      {"Shift+F5-F10", "\x1b[18;2~", Ext(90)},
+      {"Shift+F5-F10", "\x1b[19;2~", Ext(91)},
+      {"Shift+F5-F10", "\x1b[20;2~", Ext(92)},
+      {"Shift+F5-F10", "\x1b[21;2~", Ext(93)},
+      {"Ctrl+F1-F10", "\x1b[1;5P", Ext(94)},
+      {"Ctrl+F1-F10", "\x1b[1;5S", Ext(97)},
+      {"Ctrl+F1-F10", "\x1b[15;5~", Ext(98)},
+      {"Ctrl+F1-F10", "\x1b[21;5~", Ext(103)},
+      {"Alt+F1-F10", "\x1b[1;3P", Ext(104)},
+      {"Alt+F1-F10", "\x1b[1;3Q", Ext(105)},
+      {"Alt+F1-F10", "\x1b[15;3~", Ext(108)},
+      {"Alt+F1-F10", "\x1b[21;3~", Ext(113)},
+      {"SS3 form", "\x1bO2P", Ext(84)},
+      {"SS3 form", "\x1bO5Q", Ext(95)},
+      {"SS3 form", "\x1bO3S", Ext(107)},
+      {"Alt wins over Ctrl", "\x1b[1;7P", Ext(104)},
+      {"Ctrl wins over Shift", "\x1b[1;6P", Ext(94)},
+      {"Meta is Alt", "\x1b[1;9P", Ext(104)},
+      // Linux console and rxvt: Shift+F3-F10 arrive as F13-F20.
+      {"linux Shift+F3-F10", "\x1b[25~", Ext(86)},
+      {"linux Shift+F3-F10", "\x1b[26~", Ext(87)},
+      {"linux Shift+F3-F10", "\x1b[28~", Ext(88)},
+      {"linux Shift+F3-F10", "\x1b[29~", Ext(89)},
+      {"linux Shift+F3-F10", "\x1b[31~", Ext(90)},
+      {"linux Shift+F3-F10", "\x1b[32~", Ext(91)},
+      {"linux Shift+F3-F10", "\x1b[33~", Ext(92)},
+      {"linux Shift+F3-F10", "\x1b[34~", Ext(93)},
+      // Ctrl with the cursor and paging keys.
+      {"Ctrl+cursor", "\x1b[1;5D", Ext(115)},
+      {"Ctrl+cursor", "\x1b[1;5C", Ext(116)},
+      {"Ctrl+cursor", "\x1b[1;5H", Ext(119)},
+      {"Ctrl+cursor", "\x1b[1;5F", Ext(117)},
+      {"Ctrl+cursor", "\x1b[1;5~", Ext(119)},
+      {"Ctrl+cursor", "\x1b[4;5~", Ext(117)},
+      {"Ctrl+cursor", "\x1b[5;5~", Ext(132)},
+      {"Ctrl+cursor", "\x1b[6;5~", Ext(118)},
+      {"Ctrl+cursor", "\x1bO5D", Ext(115)},
+      {"rxvt Ctrl", "\x1bOc", Ext(116)},
+      {"rxvt Ctrl", "\x1b[5^", Ext(132)},
+      {"rxvt Ctrl", "\x1b[6^", Ext(118)},
+      {"rxvt Ctrl", "\x1b[8^", Ext(117)},
+      {"rxvt Ctrl", "\x1b[13^", Ext(96)},
+      // Shift leaves the cursor and editing keys as they are.
+      {"Shift+cursor", "\x1b[1;2A", Ext(72)},
+      {"Shift+cursor", "\x1b[1;2B", Ext(80)},
+      {"Shift+cursor", "\x1b[1;2C", Ext(77)},
+      {"Shift+cursor", "\x1b[1;2D", Ext(75)},
+      {"Shift+cursor", "\x1b[1;2H", Ext(71)},
+      {"Shift+cursor", "\x1b[1;2F", Ext(79)},
+      {"Shift+cursor", "\x1b[5;2~", Ext(73)},
+      {"Shift+cursor", "\x1b[6;2~", Ext(81)},
+      {"Shift+cursor", "\x1b[2;2~", Ext(82)},
+      {"Shift+cursor", "\x1b[3;2~", Ext(83)},
+      {"rxvt Shift", "\x1b[b", Ext(80)},
+      {"rxvt Shift", "\x1b[3$", Ext(83)},
+      // Only the enhanced keyboard call reports these: nothing.
+      {"enhanced only", "\x1b[1;5A", {}},
+      {"enhanced only", "\x1b[1;5B", {}},
+      {"enhanced only", "\x1bOa", {}},
+      {"enhanced only", "\x1b[1;3D", {}},
+      {"enhanced only", "\x1b[1;3H", {}},
+      {"enhanced only", "\x1b[2;5~", {}},
+      {"enhanced only", "\x1b[3;5~", {}},
+      {"enhanced only", "\x1b[5;3~", {}},
+      {"enhanced only", "\x1b[2^", {}},
+      {"enhanced only", "\x1b[23;2~", {}},
+      {"enhanced only", "\x1b[24;5~", {}},
+      // Alt with a character: Esc and the character in one read.
+      {"Alt+letter", "\x1bq", Ext(16)},
+      {"Alt+letter", "\x1bp", Ext(25)},
+      {"Alt+letter",
+       "\x1b"
+       "a",
+       Ext(30)},
+      {"Alt+letter",
+       "\x1b"
+       "A",
+       Ext(30)},
+      {"Alt+letter", "\x1bl", Ext(38)},
+      {"Alt+letter", "\x1bz", Ext(44)},
+      {"Alt+letter", "\x1bm", Ext(50)},
+      {"Alt+digit",
+       "\x1b"
+       "1",
+       Ext(120)},
+      {"Alt+digit",
+       "\x1b"
+       "9",
+       Ext(128)},
+      {"Alt+digit",
+       "\x1b"
+       "0",
+       Ext(129)},
+      {"Alt+digit", "\x1b-", Ext(130)},
+      {"Alt+digit", "\x1b=", Ext(131)},
+      {"Alt+Space", "\x1b ", {32}},
+      {"Alt+other", "\x1b;", {}},
+      {"Alt+other", "\x1b\x01", {}},
+      // Ctrl with the keys that make control bytes.
+      {"Ctrl+J", "\n", {10}},
+      {"Ctrl+@", std::string(1, '\0'), {0, 3}},
+      {"Ctrl+[", "\x1b", {27}},
+  };
+  return *cases;
+}
+
+TEST(KeyDecoderTest, ModifiedKeysUnderEachTerm) {
+  const char* terms[] = {"xterm-256color", "screen-256color", "tmux-256color", "linux"};
+  for (const char* term : terms) {
+    const auto taught = TerminfoKeySequences(term);
+    EXPECT_FALSE(taught.empty()) << term;
+    for (const auto& c : ModifiedCases()) {
+      // At once, and one byte at a time within the escape delay.
+      for (bool bytewise : {false, true}) {
+        KeyDecoder d;
+        for (const auto& [bytes, codes] : taught) d.AddSequence(bytes, codes);
+        if (bytewise) {
+          for (char b : c.bytes) d.Feed(static_cast<uint8_t>(b));
+        } else {
+          d.Feed(c.bytes);
+        }
+        if (d.PendingEscape()) d.Timeout();
+        EXPECT_EQ(d.TakeKeys(), c.want)
+            << term << ", " << c.family << ": " << Show(c.bytes) << (bytewise ? " bytewise" : "");
+      }
+    }
+  }
+}
+
+// Esc, then a letter after the delay: the Esc key and the letter, not Alt.
+TEST(KeyDecoderTest, EscThenALetterAfterTheDelay) {
+  KeyDecoder d;
+  d.Feed(0x1b);
+  d.Timeout();
+  d.Feed('a');
+  EXPECT_EQ(d.TakeKeys(), (Codes{27, 'a'}));
 }
 
 TEST(KeyDecoderTest, UnknownTerminalTypeGivesNoSequences) {

@@ -141,5 +141,47 @@ TEST(InputLine, UnderscoreBlinksWhileWaiting) {
   EXPECT_EQ(h.Char(10, 10), ' ');  // the final blank covers the cursor cell
 }
 
+// The wait sleeps between changes, yet the underscore still shows for 150 turns of a millisecond
+// and is blank for 151, and the clock turns on the second. The screen is sampled on every poll
+// and every virtual millisecond of a pause.
+TEST(InputLine, BlinkAndClockKeepTheirTimesWhileTheWaitSleeps) {
+  Harness h;
+  h.front().SetTime(10, 0, 0);
+  h.con().GotoXY(10, 10);
+  std::vector<int64_t> blink_seen, clock_seen;
+  uint8_t cell = ' ';
+  std::string clock = h.Text(69, 2, 8);
+  h.front().TypeWhen(
+      [&] {
+        if (h.Char(10, 10) != cell) blink_seen.push_back(h.front().VirtualMs());
+        if (h.Text(69, 2, 8) != clock) clock_seen.push_back(h.front().VirtualMs());
+        cell = h.Char(10, 10);
+        clock = h.Text(69, 2, 8);
+        return h.front().VirtualMs() >= 2100;
+      },
+      "<Enter>");
+  std::string text;
+  InputLine(h.session(), text, 0);
+  ASSERT_GE(blink_seen.size(), 5u);
+  EXPECT_EQ(blink_seen[0], 1);  // the first turn, after the first 1 ms pause
+  for (size_t i = 1; i < blink_seen.size(); ++i) {
+    EXPECT_EQ(blink_seen[i] - blink_seen[i - 1], i % 2 == 1 ? 150 : 151) << i;
+  }
+  ASSERT_EQ(clock_seen.size(), 3u);  // the first drawing, then 10:00:01 and 10:00:02
+  EXPECT_EQ(clock_seen[1], 1000);
+  EXPECT_EQ(clock_seen[2], 2000);
+  EXPECT_EQ(clock, "10:00:02");
+}
+
+// Keys typed ahead are taken at once: the wait does not sleep while one is waiting.
+TEST(InputLine, TypedAheadKeysAreTakenWithoutSleeping) {
+  Harness h;
+  h.front().TypeBurst("hello<Enter>");
+  std::string text;
+  InputLine(h.session(), text, 0);
+  EXPECT_EQ(text, "hello");
+  EXPECT_LE(h.front().VirtualMs(), 2);
+}
+
 }  // namespace
 }  // namespace vdx

@@ -163,5 +163,17 @@ TEST(MainMenu, TheClockTicksWhileTheMenuWaits) {
   EXPECT_EQ(seen, "10:00:02");
 }
 
+// The idle menu sleeps from one second of its clock to the next instead of turning its loop
+// every millisecond: ten seconds take a few dozen pauses, not ten thousand.
+TEST(MainMenu, AnIdleMenuSleepsUntilTheClocksNextSecond) {
+  Harness h;
+  h.front().SetTime(10, 0, 0, 50);
+  h.front().TypeAfterMs(10000, "<Esc>");
+  int frames_before = h.front().Frames();
+  RunMainMenu(h.session(), ToolTable{});
+  EXPECT_LE(h.front().Frames() - frames_before, 40);
+  EXPECT_EQ(h.Row(1), std::string(80, ' '));  // and ESC still ended it
+}
+
 }  // namespace
 }  // namespace vdx

@@ -36,7 +36,23 @@ TEST(ShowClock, LeavesTheWholeScreenActiveWithTheCursorAtTheSameColumnAndRow) {
   EXPECT_EQ(h.con().WhereX(), 3);
   EXPECT_EQ(h.con().WhereY(), 2);
   EXPECT_EQ(h.Attr(70, 2) & 0x0F, 14);  // the clock takes the caller's colour
-  EXPECT_EQ(h.front().VirtualMs(), 1);  // and pauses one millisecond
+}
+
+// The clock is written only when its second changes, but a screen cleared or a colour changed
+// within the same second still gets it back.
+TEST(ShowClock, IsWrittenAgainWhenTheScreenLostItWithinTheSecond) {
+  Harness h;
+  h.front().SetTime(9, 5, 7);
+  ShowClockNoPause(h.session());
+  h.con().ClrScr();
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Text(69, 2, 8), " 9:05:07");
+  h.con().TextColor(14);
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Attr(72, 2) & 0x0F, 14);
+  h.front().SetTime(9, 5, 8);
+  ShowClockNoPause(h.session());
+  EXPECT_EQ(h.Text(69, 2, 8), " 9:05:08");
 }
 
 TEST(ProgressBar, DrawsTruncatedShareOfTheWidth) {
@@ -63,6 +79,46 @@ TEST(ProgressBar, NeverShortensWhatIsThere) {
   ProgressBar(h.session(), 10, 70, 5, 80);
   ProgressBar(h.session(), 10, 70, 5, 10);
   EXPECT_EQ(h.Char(57, 5), 219);
+}
+
+// A bar drawn again at the same length writes nothing new; the screen and the cursor must still
+// end as a plain write of the whole bar leaves them.
+TEST(ProgressBar, RedrawingLeavesWhatAPlainWriteLeaves) {
+  enum Between { kNothing, kClearRow, kOtherColour, kPendingIo };
+  const struct {
+    int x1, x2, y, first, second;
+    Between between;
+    bool body_window;
+  } cases[] = {
+      {10, 70, 5, 50, 50, kNothing, false},   {10, 70, 5, 50, 60, kNothing, false},
+      {10, 70, 5, 50, 50, kClearRow, false},  {10, 70, 5, 50, 50, kOtherColour, false},
+      {10, 70, 5, 50, 50, kPendingIo, false}, {41, 80, 3, 100, 100, kNothing, false},
+      {2, 41, 2, 100, 100, kNothing, true},   {2, 71, 2, 100, 100, kNothing, true},
+  };
+  for (const auto& c : cases) {
+    Harness fast, plain;
+    for (Harness* h : {&fast, &plain}) {
+      if (c.body_window) SelectBodyWindow(h->session());
+      ProgressBar(h->session(), c.x1, c.x2, c.y, c.first);
+      if (c.between == kClearRow) {
+        h->con().GotoXY(1, c.y);
+        h->con().ClrEol();
+      }
+      if (c.between == kOtherColour) h->con().TextColor(14);
+      if (c.between == kPendingIo) h->dos().SetIoError(kIoFileNotFound);
+    }
+    ProgressBar(fast.session(), c.x1, c.x2, c.y, c.second);
+    int blocks = static_cast<int>(c.second / 100.0 * (c.x2 - c.x1 + 1));
+    plain.con().GotoXY(c.x1, c.y);
+    plain.con().Write(std::string(blocks, static_cast<char>(219)));
+    std::string label = std::to_string(c.x1) + ".." + std::to_string(c.x2) + " row " +
+                        std::to_string(c.y) + " " + std::to_string(c.first) + "% then " +
+                        std::to_string(c.second) + "% after " + std::to_string(c.between);
+    EXPECT_EQ(fast.Dump(), plain.Dump()) << label;
+    EXPECT_TRUE(fast.con().screen().cells == plain.con().screen().cells) << label;
+    EXPECT_EQ(fast.con().WhereX(), plain.con().WhereX()) << label;
+    EXPECT_EQ(fast.con().WhereY(), plain.con().WhereY()) << label;
+  }
 }
 
 TEST(DrawScreen, DrawsTheFrameTitleDirectoryAndFreeSpace) {

@@ -199,8 +199,10 @@ void ShowProgress(Session& s, const CompareRun& run) {
   if (run.compare_blocks > 0) {
     const int64_t position =
         std::min(run.blocks_read * kRecordBytes, run.defining_size) / kRecordBytes;
-    // Exact integer form of trunc(position / blocks * 100): no rounding artefacts.
-    const int p = static_cast<int>(position * 100 / run.compare_blocks);
+    // In floating point, divided first and truncated, as the DOS program shows it: 29 of 100
+    // blocks is 28.999... % done, so 72 % remain.
+    const int p = static_cast<int>(static_cast<double>(position) /
+                                   static_cast<double>(run.compare_blocks) * 100.0);
     ProgressBar(s, 10, 70, 5, p);
     con.GotoXY(68, 9);
     con.WriteNum(p == 0 ? 99 : 100 - p);

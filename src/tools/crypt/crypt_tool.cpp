@@ -89,8 +89,20 @@ bool RefusedAsOwnSource(Session& s, const std::string& source, const std::string
   return true;
 }
 
-bool CreateOutput(Session& s, const std::string& output) {
-  s.TargetFile.Assign(output);
+// A name that came from a file (the stored name) is never written through a link: one planted
+// in the destination could lead anywhere.
+bool RefusedAsLink(Session& s, const std::string& output) {
+  if (!s.dos.IsLink(output)) return false;
+  ErrorBox(s, 1, 0, output + " is a link: not written through it ....");
+  return true;
+}
+
+bool CreateOutput(Session& s, const std::string& output, bool name_from_file) {
+  if (name_from_file) {
+    s.TargetFile.AssignFromFile(output);
+  } else {
+    s.TargetFile.Assign(output);
+  }
   s.TargetFile.Rewrite(CryptBlockSize);
   if (s.dos.IOResult() == 0) return true;
   ErrorBox(s, 1, 0, "Cannot create " + output + " ....");
@@ -113,12 +125,20 @@ bool StoppedByUser(Session& s) {
 
 // A short count without an error code is a full drive, reported as the free-space check would.
 bool WrittenInFull(Session& s, int64_t records, const std::string& output) {
+  bool full = s.dos.TakeDiskFull();
   int io = s.dos.IOResult();
   if (records == 1 && io == 0) return true;
   ErrorBox(s, 1, 1,
-           io != 0 ? "Write error on " + output + " ...."
-                   : std::string("Drive ") + s.TargetDrive + ": is full");
+           io != 0 && !full ? "Write error on " + output + " ...."
+                            : std::string("Drive ") + s.TargetDrive + ": is full");
   return false;
+}
+
+// The last bytes went out at the close: a disk that had no room for them is a full drive.
+void ReportCloseFailure(Session& s, const std::string& output) {
+  ErrorBox(s, 0, 0,
+           s.dos.TakeDiskFull() ? std::string("Drive ") + s.TargetDrive + ": is full"
+                                : "Write error on " + output + " ....");
 }
 
 bool WriteBlock(Session& s, const std::string& output) {
@@ -201,7 +221,7 @@ bool AskNewPassword(Session& s, EncryptJob& job) {
 bool StartEncrypting(Session& s, const EncryptJob& job) {
   s.con.Window(1, 1, 80, 25);
   s.con.ClrScr();
-  if (!CreateOutput(s, job.output)) return false;
+  if (!CreateOutput(s, job.output, false)) return false;
   CryptProgressScreen(s, job.source, job.output, job.size_kb);
   return true;
 }
@@ -248,7 +268,7 @@ void WriteTrailer(Session& s, const EncryptJob& job) {
   s.SourceFile.Close();
   s.dos.IOResult();  // the source was only read
   s.TargetFile.Close();
-  if (s.dos.IOResult() != 0) ErrorBox(s, 0, 0, "Write error on " + job.output + " ....");
+  if (s.dos.IOResult() != 0) ReportCloseFailure(s, job.output);
 }
 
 // --- decrypting -----------------------------------------------------------------------------
@@ -312,7 +332,7 @@ bool MeasureEncrypted(Session& s, DecryptJob& job) {
 
 bool NameDecryptedOutput(Session& s, DecryptJob& job) {
   job.output = s.TargetDir + FileNamePart(job.trailer.name);
-  return !RefusedAsOwnSource(s, job.source, job.output);
+  return !RefusedAsOwnSource(s, job.source, job.output) && !RefusedAsLink(s, job.output);
 }
 
 bool CheckPassword(Session& s, const DecryptJob& job) {
@@ -326,7 +346,7 @@ bool CheckPassword(Session& s, const DecryptJob& job) {
 bool StartDecrypting(Session& s, const DecryptJob& job) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
-  if (!CreateOutput(s, job.output)) return false;
+  if (!CreateOutput(s, job.output, true)) return false;
   CryptProgressScreen(s, job.source, job.output, job.size_kb);
   con.TextColor(14);
   con.GotoXY(15, 9);
@@ -364,7 +384,7 @@ void CutFiller(Session& s, const DecryptJob& job) {
   out.Seek(out.FileSize() - job.trailer.filler_count);
   out.Truncate();
   out.Close();
-  if (s.dos.IOResult() != 0) ErrorBox(s, 0, 0, "Write error on " + job.output + " ....");
+  if (s.dos.IOResult() != 0) ReportCloseFailure(s, job.output);
 }
 
 }  // namespace

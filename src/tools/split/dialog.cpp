@@ -13,18 +13,6 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kF1 = 59;  // the scan code; a typed ";" is the same character
 
-int DigitValue(char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') {
-    v = c - '0';
-  } else if (base == 16 && c >= 'A' && c <= 'F') {
-    v = c - 'A' + 10;
-  } else if (base == 16 && c >= 'a' && c <= 'f') {
-    v = c - 'a' + 10;
-  }
-  return v < base ? v : -1;
-}
-
 // The label, the cleared area, and the entry read until it is a multiple of 10 of at least 10.
 int32_t ReadSplitSize(Session& s) {
   Console& con = s.con;
@@ -72,33 +60,6 @@ std::string BoxRow(int left, int fill, int right) {
 }
 
 }  // namespace
-
-bool ParseLongInt(std::string_view text, int32_t* value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == text.size()) return false;
-  // The magnitude may reach 2^31 only for a negative number.
-  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    int d = DigitValue(text[i], base);
-    if (d < 0) return false;
-    magnitude = magnitude * base + d;
-    if (magnitude > limit) return false;
-  }
-  *value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
 
 int BarPercent(double done, double whole) {
   if (!(whole > 0.0)) return 100;

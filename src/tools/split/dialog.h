@@ -3,15 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shell/numbers.h"  // ParseLongInt, which the size entry uses
 #include "shell/session.h"
 #include "tools/split/split_job.h"
 
 namespace vdx {
-
-// Reads a signed 32-bit whole number as Turbo Pascal's Val does: leading blanks, an optional
-// sign, then decimal digits or "$" and hexadecimal digits, and nothing after them. False for
-// anything else, a missing number or a value outside the 32-bit range.
-bool ParseLongInt(std::string_view text, int32_t* value);
 
 // Asks the size of each part, sets RecordsPerPart, TotalParts and LastKey. JobStatus 1 (after
 // an ErrorBox that closed SourceFile) when the part count is outside 2 to 999.

@@ -94,6 +94,15 @@ bool ReadTrailer(Session& s, JoinJob& job) {
   job.Extension = ExtensionText(t.Extension);
   job.TailSlack = t.TailSlack;
   job.TotalKb = (job.TotalParts - 1) * job.RecordsPerPart * 10 + job.LastPartKb;
+  // A split never makes more than 999 parts; a trailer that claims none names no split at all.
+  if (job.TotalParts == 0) {
+    FailJob(s, 0, 0, job.SourceName + " is not part of a split file ....");
+    return false;
+  }
+  if (job.TotalParts < 0 || job.TotalParts > 999) {
+    FailJob(s, 0, 0, job.SourceName + " holds no valid split information ....");
+    return false;
+  }
   // The filler of the tail record is never more than one record: a larger cut would eat into
   // the joined data.
   if (job.TailSlack > kRecordBytes) {
@@ -202,9 +211,33 @@ std::string OutputName(const Session& s, const JoinJob& job) {
   return s.TargetDir + name.substr(DirectoryLength(name));
 }
 
+// The number k of a directory entry named `stem`.k (three digits, any letter case), else 0.
+int PartNumberOf(std::string name, const std::string& stem) {
+  UpperName(name);
+  if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+      name[stem.size()] != '.') {
+    return 0;
+  }
+  int k = 0;
+  for (size_t i = stem.size() + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    k = k * 10 + (name[i] - '0');
+  }
+  return k;
+}
+
 // The output must not be one of the parts still to read: creating it would empty that part.
+// Only a part that exists can be emptied, and one listing of the parts' directory finds them:
+// no lookup for each part the trailer claims.
 bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
-  for (int k = 1; k <= job.TotalParts; ++k) {
+  size_t dir_length = DirectoryLength(job.PartBase);
+  std::string dir = job.PartBase.substr(0, dir_length);
+  std::string stem = job.PartBase.substr(dir_length);
+  auto entries = s.dos.ListDir(dir.empty() ? "." : dir);
+  if (!entries) return true;
+  for (const auto& entry : *entries) {
+    int k = entry.is_dir ? 0 : PartNumberOf(entry.name, stem);
+    if (k < 1 || k > job.TotalParts) continue;
     std::string part = PartFileName(job.PartBase, k);
     if (s.dos.SameFile(job.OutputName, part)) {
       FailJob(s, 1, 0, job.OutputName + " would overwrite the part " + part + " ....");
@@ -217,7 +250,12 @@ bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
 // The output, created with part 1; an existing file is overwritten.
 bool CreateOutput(Session& s, JoinJob& job) {
   if (!CheckOutputSparesParts(s, job)) return false;
-  s.TargetFile.Assign(job.OutputName);
+  // Its extension came from part 1: a link of that name is not written through.
+  if (s.dos.IsLink(job.OutputName)) {
+    FailJob(s, 1, 0, job.OutputName + " is a link: not written through it ....");
+    return false;
+  }
+  s.TargetFile.AssignFromFile(job.OutputName);
   s.TargetFile.Rewrite(kRecordBytes);
   if (s.dos.IOResult() != 0) {
     FailJob(s, 1, 0, "Could not create " + job.OutputName + " ....");
@@ -266,7 +304,7 @@ bool CutTrailer(Session& s, const JoinJob& job) {
   s.TargetFile.Seek(s.TargetFile.FileSize() - 1);
   s.TargetFile.Truncate();
   if (s.dos.IOResult() != 0) {
-    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    ReportWriteFailure(s, 0, 1, job.OutputName);
     return false;
   }
   return true;
@@ -302,7 +340,7 @@ void CutFiller(Session& s, const JoinJob& job) {
   s.TargetFile.Reset(1);
   int64_t size = s.TargetFile.FileSize();
   if (s.dos.IOResult() != 0) {
-    FailJob(s, 0, 1, "Could not write " + job.OutputName + " ....");
+    ReportWriteFailure(s, 0, 1, job.OutputName);
     return;
   }
   if (job.TailSlack > size) {
@@ -312,7 +350,7 @@ void CutFiller(Session& s, const JoinJob& job) {
   s.TargetFile.Seek(size - job.TailSlack);
   s.TargetFile.Truncate();
   s.TargetFile.Close();
-  if (s.dos.IOResult() != 0) FailJob(s, 0, 0, "Could not write " + job.OutputName + " ....");
+  if (s.dos.IOResult() != 0) ReportWriteFailure(s, 0, 0, job.OutputName);
 }
 
 }  // namespace

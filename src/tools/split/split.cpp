@@ -175,7 +175,7 @@ bool FinishPreviousPart(Session& s, SplitJob& job) {
   if (job.PartNo > 1) {
     s.TargetFile.Close();
     if (s.dos.IOResult() != 0) {
-      FailJob(s, 1, 0, "Could not write " + job.PartName + " ....");
+      ReportWriteFailure(s, 1, 0, job.PartName);
       return false;
     }
   }
@@ -241,7 +241,7 @@ void CopyParts(Session& s, SplitJob& job) {
   s.SourceFile.Close();
   s.TargetFile.Close();
   if (s.dos.IOResult() != 0) {
-    FailJob(s, 0, 0, "Could not write " + job.PartName + " ....");
+    ReportWriteFailure(s, 0, 0, job.PartName);
   }
 }
 

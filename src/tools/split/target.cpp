@@ -69,10 +69,27 @@ void CheckDriveSpace(Session& s, char drive) {
   }
 }
 
+void ReportWriteFailure(Session& s, int close_source, int close_target,
+                        const std::string& file_name) {
+  if (s.dos.TakeDiskFull()) {
+    FailJob(s, close_source, close_target, std::string("Drive ") + s.TargetDrive + ": is full");
+  } else {
+    FailJob(s, close_source, close_target, "Could not write " + file_name + " ....");
+  }
+}
+
 void ReportShortWrite(Session& s, const std::string& file_name) {
-  s.dos.IOResult();
-  CheckDriveSpace(s, s.TargetDrive);
-  if (s.JobStatus != kJobToMenu) FailJob(s, 0, 0, "Could not write " + file_name + " ....");
+  // A short count, or a write the disk had no room for, is a full drive, whatever the free-space
+  // figure says (a real disk keeps some room back); any other failure is a write error.
+  bool full = s.dos.TakeDiskFull();
+  int io = s.dos.IOResult();
+  s.JobStatus = kJobGoOn;
+  if (full || io == 0) {
+    ErrorBox(s, 0, 0, std::string("Drive ") + s.TargetDrive + ": is full");
+  } else {
+    CheckDriveSpace(s, s.TargetDrive);
+    if (s.JobStatus != kJobToMenu) FailJob(s, 0, 0, "Could not write " + file_name + " ....");
+  }
   s.JobStatus = kJobToMenu;
   s.SourceFile.Close();
   s.TargetFile.Close();

@@ -238,6 +238,22 @@ TEST(CompareFiles, RemainingFieldShows99WhileNothingIsDoneAndNever100) {
   EXPECT_EQ(h.Text(68, 9, 4), "0  %");
 }
 
+// The share done is worked out in floating point and truncated: 29 of 100 blocks is
+// 28.999... %, so 72 % remain (whole-number arithmetic would show 71).
+TEST(CompareFiles, RemainingFieldIsTruncatedFromFloatingPoint) {
+  Harness h;
+  const std::string big = Patterned(100 * 10240);
+  h.c().WriteFile("ONE.BIN", big);
+  h.c().WriteFile("TWO.BIN", big);
+  std::vector<std::string> steps;
+  RunCompare(h, "one.bin<Enter>two.bin<Enter>", &steps);
+  ASSERT_EQ(steps.size(), 100u);
+  EXPECT_EQ(steps[28], "72 ");  // after 28 blocks: 28 % done
+  EXPECT_EQ(steps[29], "72 ");  // after 29 blocks: 28.999... % done
+  EXPECT_EQ(steps[57], "44 ");  // after 57 blocks: 56.999... % done
+  EXPECT_EQ(steps[50], "50 ");
+}
+
 TEST(CompareFiles, EscDuringTheComparisonStopsAtOnce) {
   Harness h;
   const std::string big = Patterned(200 * 10240);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -568,6 +569,47 @@ TEST(DecryptFile, OnlyTheFileNamePartOfTheStoredNameReachesTheOutputPath) {
     EXPECT_FALSE(h.c().Exists("A/EVIL.TXT"));
     EXPECT_FALSE(h.c().Exists("A/B/EVIL.TXT"));
   }
+}
+
+// The stored name comes from the file: a link of that name in the destination (whatever its
+// letter case) is refused, never written through, and the file it leads to stays as it was.
+TEST(DecryptFile, ALinkOfTheStoredNameInTheDestinationIsRefused) {
+  for (const char* link_name : {"EVIL.TXT", "evil.txt"}) {
+    SCOPED_TRACE(link_name);
+    Harness h;
+    h.c().MakeDir("OUT");
+    h.c().MakeDir("SAFE");
+    h.c().WriteFile("SAFE/PRECIOUS", "keep");
+    std::filesystem::create_symlink(h.c().HostPath("SAFE/PRECIOUS"),
+                                    h.c().HostPath(std::string("OUT/") + link_name));
+    h.c().WriteFile("X.ZZZ",
+                    std::string(CryptBlockSize, '\x11') + TrailerBlock("pw", 10000, "EVIL.TXT"));
+    h.front().Type("X<Enter>OUT<Enter>");
+    TypeAtPrompt(h, kErrorWait, "<Esc>");
+    DecryptFile(h.session());
+    EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+    EXPECT_EQ(ErrorMessage(h), "OUT\\EVIL.TXT is a link: not written through it ....");
+    EXPECT_EQ(h.c().ReadFile("SAFE/PRECIOUS"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(h.c().HostPath(std::string("OUT/") + link_name)));
+  }
+}
+
+// A link that appears between the check and the creation is not followed either.
+TEST(CryptTools, AFileNamedFromAFileNeverOpensThroughALink) {
+  Harness h;
+  h.c().WriteFile("PRECIOUS", "keep");
+  std::filesystem::create_symlink(h.c().HostPath("PRECIOUS"), h.c().HostPath("LINK"));
+  File f(h.dos());
+  f.AssignFromFile("LINK");
+  f.Rewrite(1);
+  EXPECT_EQ(h.dos().IOResult(), kIoAccessDenied);
+  f.Reset(1);
+  EXPECT_EQ(h.dos().IOResult(), kIoAccessDenied);
+  EXPECT_EQ(h.c().ReadFile("PRECIOUS"), "keep");
+  f.Assign("LINK");  // a name the user typed may be a link
+  f.Reset(1);
+  EXPECT_EQ(h.dos().IOResult(), 0);
+  f.Close();
 }
 
 TEST(EncryptFile, ANameTooLongForTheTrailerIsStoredAsItsFileNamePart) {

@@ -272,6 +272,24 @@ TEST(JoinFiles, RefusesAnOutputThatIsAPartStillToRead) {
   EXPECT_EQ(h.c().ReadFile("PARTS/DATA.002"), part2);
 }
 
+// The output's extension comes from part 1: a symbolic link of its name is refused, and the
+// file it leads to stays as it was.
+TEST(JoinFiles, ALinkOfTheOutputNameIsNeverWrittenThrough) {
+  Harness h;
+  SplitOnC(h, "DATA.BIN", MakeBytes(30000), "PARTS", "10");
+  h.c().MakeDir("OUT");
+  h.c().WriteFile("PRECIOUS", "keep");
+  std::filesystem::create_symlink(h.c().HostPath("PRECIOUS"), h.c().HostPath("OUT/data.bin"));
+  TypeJoin(h, "PARTS\\DATA", "OUT");
+  When(h, Shown(h, 5, 23, "[ESC] .... Continue"), "<Esc>");
+  JoinFiles(h.session());
+  EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+  EXPECT_TRUE(ShowsAt(h, 5, 7, "OUT\\DATA.BIN is a link: not written through it ...."));
+  EXPECT_EQ(h.c().ReadFile("PRECIOUS"), "keep");
+  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+}
+
 TEST(JoinFiles, ImpossibleTrailers) {
   const struct {
     const char* what;
@@ -291,8 +309,15 @@ TEST(JoinFiles, ImpossibleTrailers) {
       {"negative records per part", HandMadePart1(1, -5, -3, 1, std::string(2 * kRec, 'b')),
        nullptr, 2 * kRec - 1},
       {"total of 0 kB", HandMadePart1(1, 1, -0, 0, std::string(kRec, 'c')), nullptr, kRec},
-      {"no parts", HandMadePart1(0, 10, 5, 1), nullptr, -1},
-      {"negative parts", HandMadePart1(-3, 10, 5, 1), nullptr, -1},
+      {"no parts (all zeros)", std::string(kRec, '\0'), "DATA.001 is not part of a split file ....",
+       -1},
+      {"no parts", HandMadePart1(0, 10, 5, 1), "DATA.001 is not part of a split file ....", -1},
+      {"negative parts", HandMadePart1(-3, 10, 5, 1),
+       "DATA.001 holds no valid split information ....", -1},
+      {"1000 parts", HandMadePart1(1000, 1, 0, 1), "DATA.001 holds no valid split information ....",
+       -1},
+      {"32767 parts", HandMadePart1(32767, 1, 0, 1),
+       "DATA.001 holds no valid split information ....", -1},
   };
   for (const auto& c : cases) {
     Harness h;

@@ -1,0 +1,99 @@
+"""The command line of the real vdx, with no terminal at all: --help, -h and --version answer on
+stdout with exit code 0; an unknown option gets a short message and the usage on stderr, exit 2;
+the arguments the program runs with still reach the terminal check; and a drives file's bad line
+is told on stderr, naming the file and the line, before the screen would open.
+
+Run as: python3 test_command_line.py path/to/vdx
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VDX = None
+
+
+def run(*args, env=None):
+    """vdx with stdin, stdout and stderr that are no terminal."""
+    full_env = dict(os.environ)
+    full_env.pop("XDG_CONFIG_HOME", None)
+    full_env.update(env or {})
+    return subprocess.run([VDX] + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=full_env, timeout=30,
+                          start_new_session=True)  # no controlling terminal to fall back on
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="vdx-cli-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.env = {"HOME": self.home}
+
+    def test_help_and_version_answer_without_a_terminal(self):
+        for args in (["--help"], ["-h"], ["-B", "--help"], ["NOTES.TXT", "-h"]):
+            with self.subTest(args=args):
+                r = run(*args, env=self.env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr, b"")
+                out = r.stdout.decode()
+                self.assertTrue(out.startswith("Usage: vdx [-B]\n"), out)
+                for word in ("-B, -b", "VDX_DRIVE_<letter>=dir[:size]", "vdx/drives", "COMSPEC",
+                             "man vdx", "README"):
+                    self.assertIn(word, out)
+                self.assertTrue(all(len(line) <= 80 for line in out.splitlines()), out)
+        r = run("--version", env=self.env)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertRegex(r.stdout.decode(), r"^vdx \(VERDAX\) \d+\.\d+\.\d+\n$")
+        self.assertEqual(r.stderr, b"")
+
+    def test_unknown_option_gets_message_and_usage_on_stderr_and_exit_2(self):
+        usage = run("--help", env=self.env).stdout.decode()
+        for bad in ("-x", "--frobnicate", "-B2", "--HELP", "-version"):
+            with self.subTest(option=bad):
+                r = run(bad, env=self.env)
+                self.assertEqual(r.returncode, 2)
+                self.assertEqual(r.stdout, b"")
+                err = r.stderr.decode()
+                self.assertEqual(err, "vdx: unknown option '%s'\n\n%s" % (bad, usage))
+        r = run("-B", "-q", env=self.env)  # wherever it stands
+        self.assertEqual(r.returncode, 2)
+        self.assertTrue(r.stderr.startswith(b"vdx: unknown option '-q'\n"), r.stderr)
+
+    def test_arguments_the_program_runs_with_reach_the_terminal_check(self):
+        for args in ([], ["-B"], ["-b"], ["NOTES.TXT"], ["-"], ["--", "-x"], ["NOTES.TXT", "-B"]):
+            with self.subTest(args=args):
+                r = run(*args, env=self.env)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stdout, b"")
+                self.assertEqual(r.stderr.decode(),
+                                 "vdx: needs a terminal (stdin and stdout must be a tty)\n")
+
+    def test_a_bad_line_of_the_drives_file_is_told_before_the_screen_opens(self):
+        config = os.path.join(self.home, ".config", "vdx")
+        os.makedirs(config)
+        path = os.path.join(config, "drives")
+        with open(path, "w") as f:
+            f.write("# drives\nA = /tmp:1440k\nfloppy /media/floppy\n")
+        r = run(env=self.env)
+        self.assertEqual(r.returncode, 1)
+        lines = r.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertTrue(lines[0].startswith("vdx: %s:3: " % path), lines)
+        self.assertEqual(lines[1], "vdx: needs a terminal (stdin and stdout must be a tty)")
+        # XDG_CONFIG_HOME moves the file.
+        other = os.path.join(self.home, "xdg")
+        os.makedirs(os.path.join(other, "vdx"))
+        with open(os.path.join(other, "vdx", "drives"), "w") as f:
+            f.write("\n\n1 = /tmp\n")
+        r = run(env=dict(self.env, XDG_CONFIG_HOME=other))
+        self.assertTrue(r.stderr.decode().startswith(
+            "vdx: %s:3: \"1\" is no drive letter" % os.path.join(other, "vdx", "drives")),
+            r.stderr)
+
+
+if __name__ == "__main__":
+    VDX = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
