@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "copy2_support.h"
+#include "prompt/command_prompt.h"
 #include "prompt/copy2.h"
 #include "support/harness.h"
 
@@ -260,6 +261,26 @@ TEST(BackgroundPrompt, JobFinishedHereIsCompletedByTheNextEnter) {
     EXPECT_TRUE(ShowsAt(h, 1, row, "C:\\>" + std::string(c.typed) + " "));
     EXPECT_EQ(h.Text(69, 2, 12), std::string(12, ' '));
   }
+}
+
+// From the program's own prompt: the job finishes at the background prompt, the next line
+// completes it and runs, and the user is at the program's prompt again, with no new banner.
+TEST(BackgroundPrompt, BackAtTheProgramsPromptAfterTheJob) {
+  Harness h;
+  h.c().MakeDir("OUT");
+  const std::string a = CopyBytes(300000, 1);
+  h.c().WriteFile("A.BIN", a);
+  h.front().Type("copy2 a.bin out<Enter>");
+  h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "x");
+  h.front().Type("ver<Enter>");  // comes once the job has finished at the background prompt
+  h.front().Type("exit<Enter>");
+  CommandPrompt(h.session(), 0);
+  EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+  EXPECT_TRUE(h.c().ReadFile("OUT/A.BIN") == a);
+  EXPECT_TRUE(ShowsAt(h, 1, 1, kBanner));
+  EXPECT_TRUE(ShowsAt(h, 1, 3, "C:\\>ver "));
+  EXPECT_TRUE(ScreenHas(h, "C:\\>exit"));
+  EXPECT_TRUE(ScreenHas(h, "VERDAX DOS Version"));
 }
 
 // Failures at this prompt end the job as on the copy screen: the message names the file, the
