@@ -151,7 +151,7 @@ printf '%-24s %7ss (%s)  the physical limit: a copy of the same file in 1 MiB bl
   "dd bs=1M" "$td" "$sd"
 
 # The jobs that have benchmarks of their own, each against its peer in the same run.
-for bench in startup.sh editor.sh prompt_cat.sh; do
+for bench in startup.sh editor.sh prompt_cat.sh copy2.sh; do
   echo
   echo "== bench/$bench"
   "$here/bench/$bench" || true

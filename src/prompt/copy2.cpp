@@ -1,8 +1,362 @@
-// Placeholder until the copier is built: the prompt answers as for an unknown command.
 #include "prompt/copy2.h"
 
-namespace vdx {
+#include <algorithm>
+#include <set>
+#include <string>
 
-void Copy2Command(Session& s, std::string_view) { s.con.WriteLn("Bad command or file name"); }
+#include "prompt/background_prompt.h"
+#include "prompt/copy_job.h"
+#include "prompt/copy_screen.h"
+#include "shell/helpers.h"
+#include "shell/input.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+
+namespace vdx {
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr char kListingDir[] = "C:\\";
+constexpr char kNotFound[] = "File not found ....";
+
+std::string TrimBlanks(std::string_view text) {
+  size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  size_t to = text.find_last_not_of(' ');
+  return std::string(text.substr(from, to - from + 1));
+}
+
+std::string WithBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+// Step 1. The blanks around the words are dropped, so extra blanks typed between them, or left
+// at the end of the line, do not change what is copied. False when the help screen is asked for.
+bool ParseCopyLine(std::string_view line, CopyJob& job) {
+  std::string rest = TrimBlanks(line.size() > 5 ? line.substr(5) : std::string_view());
+  UpperName(rest);
+  size_t blank = rest.find(' ');
+  if (blank == std::string::npos) {
+    job.SourceSpec.clear();
+    job.DestDir = rest;
+  } else {
+    job.SourceSpec = rest.substr(0, blank);
+    job.DestDir = TrimBlanks(std::string_view(rest).substr(blank + 1));
+  }
+  return !job.DestDir.empty() && rest.find("/?") == std::string::npos;
+}
+
+void HelpScreen(Session& s) {
+  Console& con = s.con;
+  DrawScreen(s, "COPY2 INSTRUCTIONS");
+  const struct {
+    int row;
+    const char* text;
+  } lines[] = {
+      {1, "Syntax: COPY2 [Source File(s)] [Destination Directory]"},
+      {3, "Please note that COPY2 can't RENAME files when copying like the"},
+      {4, "standard MS-DOS command COPY."},
+      {6, "If you would like COPY2 to be installed at all times you can type"},
+      {7, "<VDX -B> last in the AUTOEXEC.BAT file. All following commands will"},
+      {8, "not be executed."},
+      {17, "[ESC] .... Continue"},
+  };
+  for (const auto& line : lines) {
+    con.GotoXY(1, line.row);
+    con.Write(line.text);
+  }
+  FlushKeys(s);
+  for (;;) {
+    ShowClock(s);
+    if (con.KeyPressed() && con.ReadKey() == kEsc) break;
+  }
+  con.TextColor(7);
+  con.Window(1, 1, 80, 25);
+  con.ClrScr();
+}
+
+void ScanningBox(Session& s) {
+  Console& con = s.con;
+  con.Window(1, 1, 80, 25);
+  con.ClrScr();
+  con.TextColor(4);
+  con.TextBackground(1);
+  std::string edge(27, static_cast<char>(205));
+  con.GotoXY(24, 10);
+  con.Write(static_cast<char>(201) + edge + static_cast<char>(187));
+  for (int row = 11; row <= 13; ++row) {
+    con.GotoXY(24, row);
+    con.Write(static_cast<char>(186) + std::string(27, ' ') + static_cast<char>(186));
+  }
+  con.GotoXY(24, 14);
+  con.Write(static_cast<char>(200) + edge + static_cast<char>(188));
+  con.TextColor(14);
+  con.GotoXY(30, 12);
+  con.Write("Scanning Files ....");
+  con.TextBackground(0);
+  con.TextColor(7);
+}
+
+// The end of the job, whatever ended it.
+void EndOfJob(Session& s) {
+  Console& con = s.con;
+  con.TextColor(7);
+  con.TextBackground(0);
+  con.Window(1, 1, 80, 25);
+  con.ClrScr();
+}
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Step 4. Every form becomes an absolute directory on its drive, so the job still finds its
+// files when a command at the background prompt changes the current directory: no directory
+// is the current one; "A:" alone, or followed by a relative path, starts from drive A's current
+// directory; "\..." is on the current drive; a relative directory is below the current one.
+// A name that is a directory stands for all of its files, as DIR lists them.
+bool NormaliseSource(Session& s, CopyJob& job) {
+  const std::string& spec = job.SourceSpec;
+  size_t cut = spec.find_last_of("\\/:");
+  std::string dir = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  // Characters that would give the listing command another meaning are in no file name.
+  if (pattern.find_first_of("<>|\"") != std::string::npos) return false;
+  if (!pattern.empty() && !HasWildcard(pattern) && s.dos.IsDirectory(dir + pattern)) {
+    dir += pattern;
+    pattern.clear();
+  }
+  auto canonical = s.dos.Canonicalize(dir);
+  if (!canonical) return false;
+  job.SourceDir = WithBackslash(canonical->ToString());
+  job.SourceSpec = job.SourceDir + pattern;
+  return true;
+}
+
+// Step 5, in the same way: "A:" is drive A's current directory, "A:SUB" is SUB below it, "\X"
+// is on the current drive, and a relative directory is below the current one. The directory
+// must exist: the write probe would otherwise report it as write-protected.
+bool NormaliseDest(Session& s, CopyJob& job) {
+  auto canonical = s.dos.Canonicalize(job.DestDir);
+  if (!canonical || !s.dos.IsDirectory(canonical->ToString())) return false;
+  job.DestDir = WithBackslash(canonical->ToString());
+  return true;
+}
+
+// The listing goes into a work file on drive C under a name nothing else uses, so a user's own
+// file of the usual name (or a link of that name) is never overwritten or erased. Empty when
+// there is no free name, or no drive C.
+std::string FreeListingName(Session& s) {
+  auto entries = s.dos.ListDir(kListingDir);
+  if (!entries) return {};
+  std::set<std::string> taken;
+  for (auto& e : *entries) {
+    UpperName(e.name);
+    taken.insert(std::move(e.name));
+  }
+  for (int n = 0; n < 1000; ++n) {
+    std::string name = "VDX" + (n == 0 ? std::string() : std::to_string(n)) + ".DIR";
+    if (taken.count(name) == 0) return kListingDir + name;
+  }
+  return {};
+}
+
+// Step 6: the command interpreter lists the matching files, directories left out, sorted by
+// name, one per line. Every name is kept, however long, and however many there are.
+bool ListSourceFiles(Session& s, CopyJob& job) {
+  std::string listing = FreeListingName(s);
+  if (listing.empty()) {
+    FailJob(s, 0, 0, "Cannot write to drive C ....");
+    return false;
+  }
+  RunCommand(s, "DIR /B /O /A-D " + job.SourceSpec + " > " + listing);
+  s.dos.IOResult();
+  TextFile text(s.dos);
+  text.Assign(listing);
+  text.Reset();
+  if (s.dos.IOResult() != 0) {
+    FailJob(s, 0, 0, "Cannot write to drive C ....");
+    return false;
+  }
+  job.FileNames.clear();
+  job.TotalBytes = 0;
+  job.DoneBytes = 0;
+  std::string listing_name = listing.substr(std::string(kListingDir).size());
+  while (!text.Eof()) {
+    std::string name = text.Read(kMaxText);
+    text.ReadLn();
+    if (s.dos.IOResult() != 0) break;
+    if (name.empty()) continue;
+    // Listing the directory that holds the work file lists the work file too.
+    std::string upper = name;
+    UpperName(upper);
+    if (upper == listing_name && s.dos.SameFile(job.SourceDir + name, listing)) continue;
+    job.FileNames.push_back(name);
+  }
+  text.Close();
+  s.dos.EraseFile(listing);
+  s.dos.IOResult();
+  job.FileCount = static_cast<int64_t>(job.FileNames.size());
+  if (job.FileCount == 0) {
+    FailJob(s, 0, 0, kNotFound);
+    return false;
+  }
+  return true;
+}
+
+// Step 7. A listing of one line that names no file is what the interpreter writes when nothing
+// matched: that is "not found", not a file in use.
+bool SizePass(Session& s, CopyJob& job) {
+  for (const std::string& name : job.FileNames) {
+    s.dos.file_mode = 0;
+    s.SourceFile.Assign(job.SourceDir + name);
+    s.SourceFile.Reset(1);
+    int result = s.dos.IOResult();
+    if (result != 0) {
+      bool nothing_matched =
+          job.FileCount == 1 && (result == kIoFileNotFound || result == kIoPathNotFound);
+      FailJob(s, 0, 0,
+              nothing_matched ? kNotFound : "Source files being used by another application .... ");
+      return false;
+    }
+    job.TotalBytes += s.SourceFile.FileSizeBytes();
+    s.SourceFile.Close();
+  }
+  s.dos.IOResult();
+  return true;
+}
+
+// Creating a target that is its own source (the same directory in any letter case, or through
+// a link) would empty the source: the job is refused before anything is created. Only a name
+// that is already in the destination can be its source; the others are not looked up one by
+// one, which would search the destination directory once for each.
+bool CheckNotOntoItself(Session& s, CopyJob& job) {
+  std::set<std::string> present;
+  if (auto entries = s.dos.ListDir(job.DestDir)) {
+    for (auto& e : *entries) {
+      UpperName(e.name);
+      present.insert(std::move(e.name));
+    }
+  }
+  for (const std::string& name : job.FileNames) {
+    std::string upper = name;
+    UpperName(upper);
+    // Letters beyond ASCII may match in other ways: those are always asked.
+    bool plain = std::all_of(name.begin(), name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 128; });
+    if (plain && present.count(upper) == 0) continue;
+    if (s.dos.SameFile(job.SourceDir + name, job.DestDir + name)) {
+      FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 8. Equal passes.
+bool CheckSpace(Session& s, CopyJob& job) {
+  if (static_cast<double>(job.TotalBytes) > DriveFreeBytes(s, job.DestDir[0])) {
+    FailJob(s, 0, 0, "Not enough space on destination to copy files ....");
+    return false;
+  }
+  return true;
+}
+
+// Step 9. A target of the first name that is already there is opened for writing instead of
+// being created and erased, which would lose it if the job never got as far as replacing it.
+bool ProbeDestination(Session& s, CopyJob& job) {
+  job.CurrentTarget = job.DestDir + job.FileNames[0];
+  File probe(s.dos);
+  probe.Assign(job.CurrentTarget);
+  s.dos.file_mode = 2;
+  probe.Reset(1);
+  int result = s.dos.IOResult();
+  if (result == kIoFileNotFound) {
+    probe.Rewrite(1);
+    result = s.dos.IOResult();
+    if (result == 0) {
+      probe.Close();
+      probe.Erase();
+      s.dos.IOResult();
+    }
+  } else if (result == 0) {
+    probe.Close();
+    s.dos.IOResult();
+  }
+  if (result != 0) {
+    std::string message = "[";
+    message.append(job.CurrentTarget, 0, 2);
+    message += "] is write-protected ....";
+    FailJob(s, 0, 0, message);
+    return false;
+  }
+  return true;
+}
+
+// One turn of step 11.4; false when the job has ended (or been completed at the background
+// prompt). After the background prompt the current file may be another one.
+bool CopyTurn(Session& s, CopyJob& job) {
+  Console& con = s.con;
+  if (con.KeyPressed()) {
+    uint8_t c = con.ReadKey();
+    if (c == 'X' || c == 'x') {
+      BackgroundPrompt(s, job);
+      return job.State == CopyState::kCopying;
+    }
+    if (c == kEsc) {
+      StopJob(s, job);
+      return false;
+    }
+  }
+  ShowClockNoPause(s);
+  if (s.SourceFile.FileSizeBytes() >= kCopyBufferBytes) {
+    ProgressBar(s, 7, 74, 5, JobPercent(s, job));
+  }
+  return ReadBlock(s, job) && WriteBlock(s, job);
+}
+
+// Steps 10 to 12. The background prompt may finish files and begin others, so the loop follows
+// the job's FileIndex rather than counting on its own.
+void CopyFiles(Session& s, CopyJob& job) {
+  CopyScreen(s);
+  job.FileIndex = 1;
+  if (!BeginFile(s, job)) return;
+  ShowCopyTarget(s, job);
+  for (;;) {
+    while (!s.SourceFile.Eof()) {
+      if (!CopyTurn(s, job)) return;
+    }
+    if (!FinishFile(s, job)) return;
+    if (job.FileIndex >= job.FileCount) return;
+    ++job.FileIndex;
+    if (!BeginFile(s, job)) return;
+    ShowCopyTarget(s, job);
+  }
+}
+
+}  // namespace
+
+void Copy2Command(Session& s, std::string_view line) {
+  CursorOff(s);
+  CopyJob job;
+  if (!ParseCopyLine(line, job)) {
+    HelpScreen(s);
+    return;
+  }
+  ScanningBox(s);
+  if (!NormaliseSource(s, job)) {
+    FailJob(s, 0, 0, kNotFound);
+  } else if (!NormaliseDest(s, job)) {
+    FailJob(s, 0, 0, "Directory not found ....");
+  } else if (ListSourceFiles(s, job) && SizePass(s, job) && CheckNotOntoItself(s, job) &&
+             CheckSpace(s, job) && ProbeDestination(s, job)) {
+    CopyFiles(s, job);
+    // Finished at the background prompt: the user is left at that screen.
+    if (job.State == CopyState::kCompleted) return;
+  }
+  s.JobStatus = kJobGoOn;
+  EndOfJob(s);
+}
 
 }  // namespace vdx

@@ -1,0 +1,135 @@
+#include "prompt/copy_job.h"
+
+#include <algorithm>
+#include <string>
+
+#include "shell/helpers.h"
+#include "shell/messages.h"
+
+namespace vdx {
+namespace {
+
+std::string CurrentSource(const CopyJob& job) {
+  return job.SourceDir + job.FileNames[job.FileIndex - 1];
+}
+
+void CloseIfOpen(File& file) {
+  if (file.IsOpen()) file.Close();
+}
+
+// A copy that stops part-way must not be left behind looking like a finished one: the target
+// is closed and erased before the failure is shown, and the job is over.
+void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& message) {
+  CloseIfOpen(s.SourceFile);
+  CloseIfOpen(s.TargetFile);
+  if (erase_target) s.TargetFile.Erase();
+  s.dos.IOResult();
+  ErrorBox(s, 0, 0, message);
+  job.WritePending = false;
+  job.State = CopyState::kEnded;
+}
+
+void FailWrite(Session& s, CopyJob& job) {
+  s.dos.IOResult();
+  // The drive is asked before the partial copy is erased, which frees it again.
+  bool full = DriveFreeBytes(s, job.DestDir[0]) == 0.0;
+  FailCopy(s, job, true,
+           job.CurrentTarget + (full ? " could not be written, the drive is full ...."
+                                     : " could not be written ...."));
+}
+
+}  // namespace
+
+bool JobFinished(Session& s, const CopyJob& job) {
+  return job.State == CopyState::kCopying && job.FileIndex == job.FileCount &&
+         s.SourceFile.IsOpen() && s.SourceFile.Eof() && !job.WritePending;
+}
+
+int JobPercent(Session& s, const CopyJob& job) {
+  if (job.TotalBytes <= 0) return 0;
+  int64_t blocks = s.SourceFile.IsOpen() ? s.SourceFile.FilePos() / kCopyBufferBytes : 0;
+  double share = static_cast<double>(blocks * kCopyBufferBytes + job.DoneBytes) /
+                 static_cast<double>(job.TotalBytes) * 100.0;
+  return static_cast<int>(std::clamp(share, 0.0, 100.0));
+}
+
+bool BeginFile(Session& s, CopyJob& job) {
+  const std::string& name = job.FileNames[job.FileIndex - 1];
+  s.dos.file_mode = 0;
+  s.SourceFile.Assign(job.SourceDir + name);
+  s.SourceFile.Reset(1);
+  s.dos.file_mode = 2;
+  if (s.dos.IOResult() != 0) {
+    // Gone, or no longer readable, since the size pass.
+    FailCopy(s, job, false, "Could not read " + CurrentSource(job) + " ....");
+    return false;
+  }
+  job.CurrentTarget = job.DestDir + name;
+  s.TargetFile.Assign(job.CurrentTarget);
+  s.TargetFile.Rewrite(1);
+  if (s.dos.IOResult() != 0) {
+    FailCopy(s, job, false, job.CurrentTarget + " cannot be created ....");
+    return false;
+  }
+  job.WritePending = false;
+  return true;
+}
+
+bool ReadBlock(Session& s, CopyJob& job) {
+  // No more than is left: a read past the end would miss the read-ahead and ask the disk again.
+  int64_t left = s.SourceFile.FileSizeBytes() - s.SourceFile.FilePos();
+  int64_t want = left > 0 && left < kCopyBufferBytes ? left : kCopyBufferBytes;
+  job.BlockBytes = s.SourceFile.BlockRead(s.CopyBuffer.data(), want);
+  // Nothing read before the end: the source was cut short under the copy.
+  bool failed = s.dos.IOResult() != 0 || (job.BlockBytes == 0 && !s.SourceFile.Eof());
+  if (failed) {
+    FailCopy(s, job, true, "Could not read " + CurrentSource(job) + " ....");
+    return false;
+  }
+  job.WritePending = true;
+  return true;
+}
+
+bool WriteBlock(Session& s, CopyJob& job) {
+  int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), job.BlockBytes);
+  if (s.dos.IOResult() != 0 || written != job.BlockBytes) {
+    FailWrite(s, job);
+    return false;
+  }
+  job.WritePending = false;
+  return true;
+}
+
+bool FinishFile(Session& s, CopyJob& job) {
+  int64_t size_bytes = s.SourceFile.FileSizeBytes();
+  // Blocks are written as read, so the copy normally has the size already.
+  if (s.TargetFile.FileSizeBytes() != size_bytes) {
+    s.TargetFile.Seek(size_bytes);
+    s.TargetFile.Truncate();
+  }
+  s.SourceFile.Close();
+  s.TargetFile.Close();  // gathered bytes go out here: a full disk shows now
+  if (s.dos.IOResult() != 0) {
+    FailWrite(s, job);
+    return false;
+  }
+  job.DoneBytes += size_bytes;
+  return true;
+}
+
+bool SettleTarget(Session& s, CopyJob& job) {
+  if (!s.TargetFile.IsOpen() || s.TargetFile.FlushWrites()) return true;
+  FailWrite(s, job);
+  return false;
+}
+
+void StopJob(Session& s, CopyJob& job) {
+  CloseIfOpen(s.SourceFile);
+  CloseIfOpen(s.TargetFile);
+  s.TargetFile.Erase();
+  s.dos.IOResult();
+  job.WritePending = false;
+  job.State = CopyState::kEnded;
+}
+
+}  // namespace vdx

@@ -1,0 +1,53 @@
+// The one COPY2 job: its state and the block steps that the copy screen and the background
+// prompt both move it by.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/session.h"
+
+namespace vdx {
+
+enum class CopyState {
+  kCopying,    // files left to copy, or the last one still open
+  kCompleted,  // every copy complete, finished at the background prompt
+  kEnded,      // stopped: a failure was reported, or ESC; earlier copies stay
+};
+
+struct CopyJob {
+  std::string SourceSpec;              // drive, directory and name pattern, absolute
+  std::string SourceDir;               // absolute, with "\" at the end
+  std::string DestDir;                 // absolute, with "\" at the end
+  std::vector<std::string> FileNames;  // in listing order, as many as the listing holds
+  int64_t FileCount = 0;
+  int64_t FileIndex = 0;  // from 1: the file being copied
+  int64_t TotalBytes = 0;
+  int64_t DoneBytes = 0;  // of the finished files
+  std::string CurrentTarget;
+  bool WritePending = false;  // a block has been read and not yet written
+  int64_t BlockBytes = 0;     // bytes of the block in CopyBuffer
+  CopyState State = CopyState::kCopying;
+};
+
+// The last file is open and read and written to its end.
+bool JobFinished(Session& s, const CopyJob& job);
+// The share of the whole job done, 0-100, counting the current file in whole blocks.
+int JobPercent(Session& s, const CopyJob& job);
+
+// Opens the source of file FileIndex and creates its target (an existing file is replaced).
+// False when the job ended on a failure, which has been reported.
+bool BeginFile(Session& s, CopyJob& job);
+// Reads the next block of the source into CopyBuffer; a failing read ends the job.
+bool ReadBlock(Session& s, CopyJob& job);
+// Writes the block in CopyBuffer; a write that does not all reach the target ends the job.
+bool WriteBlock(Session& s, CopyJob& job);
+// Cuts the target to the source's exact size, closes both and counts the file as done.
+bool FinishFile(Session& s, CopyJob& job);
+// Writes out what the target has gathered, so the file on disk is as far as the copy; a write
+// that fails ends the job.
+bool SettleTarget(Session& s, CopyJob& job);
+// ESC: both work files closed and the partly written target erased.
+void StopJob(Session& s, CopyJob& job);
+
+}  // namespace vdx

@@ -1,0 +1,12 @@
+// The copy display of COPY2: the whole-job bar, the current target and the files to come.
+#pragma once
+#include "prompt/copy_job.h"
+#include "shell/session.h"
+
+namespace vdx {
+
+void CopyScreen(Session& s);
+// "Copying to:" and "Remaining:" for the file that is current now.
+void ShowCopyTarget(Session& s, const CopyJob& job);
+
+}  // namespace vdx

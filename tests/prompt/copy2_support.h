@@ -1,0 +1,98 @@
+// Shared by the COPY2 and background prompt tests: the interpreter with a log, file bytes, and
+// guards on the screen and the job's files.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/interpreter.h"
+#include "shell/helpers.h"
+#include "support/harness.h"
+
+namespace vdx::testing {
+
+// Bytes that differ from block to block, so a block copied twice or out of order shows.
+inline std::string CopyBytes(size_t size, uint32_t seed = 1) {
+  std::string out(size, '\0');
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<char>(x >> 16);
+  }
+  return out;
+}
+
+// What the interpreter was asked to run, in order.
+using CommandLog = std::shared_ptr<std::vector<std::string>>;
+
+// The built-in interpreter, each command logged. `extra` lines are added to every listing the
+// interpreter writes for "DIR ... > file", as another command interpreter might write them.
+inline CommandLog InstallListingInterpreter(Harness& h, std::vector<std::string> extra = {}) {
+  CommandLog log = std::make_shared<std::vector<std::string>>();
+  SetInterpreter(h.session(), [log, extra](Session& s, std::string_view line) {
+    log->emplace_back(line);
+    Interpret(s, line);
+    size_t arrow = line.find(" > ");
+    if (line.substr(0, 4) != "DIR " || arrow == std::string_view::npos || extra.empty()) return;
+    TextFile file(s.dos);
+    file.Assign(line.substr(arrow + 3));
+    file.Append();
+    for (const auto& text : extra) file.Write(text + "\r\n");
+    file.Close();
+  });
+  return log;
+}
+
+inline int64_t HostSize(const TempDir& dir, std::string_view rel) {
+  struct stat st;
+  if (stat(dir.HostPath(rel).c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+inline bool ScreenHas(Harness& h, std::string_view text) {
+  for (int row = 1; row <= 25; ++row)
+    if (h.Row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+inline std::function<bool()> Showing(Harness& h, std::string text) {
+  return [&h, text] { return ScreenHas(h, text); };
+}
+
+// Bytes written so far to the job's open target when it is the named file (-1 otherwise).
+inline int64_t TargetBytes(Harness& h, std::string_view name) {
+  File& target = h.session().TargetFile;
+  const std::string& n = target.Name();
+  if (!target.IsOpen() || n.size() < name.size() ||
+      n.compare(n.size() - name.size(), name.size(), name) != 0)
+    return -1;
+  return target.FileSizeBytes();
+}
+
+inline std::function<bool()> TargetHas(Harness& h, std::string name, int64_t bytes) {
+  return [&h, name, bytes] { return TargetBytes(h, name) >= bytes; };
+}
+
+constexpr char kBanner[] = "TYPE [EXIT] TO RETURN TO VERDAX ....";
+constexpr char kErrorWait[] = "[ESC] .... Continue";
+
+inline bool AtBackground(Harness& h) {
+  return h.Text(1, 1, static_cast<int>(sizeof kBanner - 1)) == kBanner;
+}
+
+// Whether the screen shows `want` from (col, row); says what it shows instead.
+inline ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
+  std::string got = h.Text(col, row, static_cast<int>(want.size()));
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << col << "," << row << ") shows \"" << got << "\", want \"" << want << "\"\n"
+         << h.Dump();
+}
+
+}  // namespace vdx::testing
