@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "platform/dos_file.h"
 #include "shell/helpers.h"
 
 namespace vdx::interp {

@@ -21,6 +21,7 @@
 #include "interpreter/term_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_file.h"
 
 extern char** environ;
 

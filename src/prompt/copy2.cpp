@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "prompt/background_prompt.h"
 #include "prompt/copy_job.h"
 #include "prompt/copy_screen.h"

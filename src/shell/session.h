@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_file.h"
 
 namespace vdx {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos_file.h"
 
 namespace vdx {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos_text.h"
 #include "support/harness.h"
 
 namespace vdx {

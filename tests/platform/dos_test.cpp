@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
+#include "platform/dos_text.h"
+
 namespace vdx {
 namespace {
 

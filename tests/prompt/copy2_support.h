@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interpreter/interpreter.h"
+#include "platform/dos_text.h"
 #include "shell/helpers.h"
 #include "support/harness.h"
 
