@@ -265,10 +265,11 @@ bool CheckSpace(Session& s, CopyJob& job) {
 
 // Step 9. A target of the first name that is already there is opened for writing instead of
 // being created and erased, which would lose it if the job never got as far as replacing it.
+// A link of that name is not opened through (see BeginFile): the job stops before it starts.
 bool ProbeDestination(Session& s, CopyJob& job) {
   job.CurrentTarget = job.DestDir + job.FileNames[0];
   File probe(s.dos);
-  probe.Assign(job.CurrentTarget);
+  probe.AssignFromFile(job.CurrentTarget);
   s.dos.file_mode = 2;
   probe.Reset(1);
   int result = s.dos.IOResult();
@@ -283,6 +284,10 @@ bool ProbeDestination(Session& s, CopyJob& job) {
   } else if (result == 0) {
     probe.Close();
     s.dos.IOResult();
+  }
+  if (result != 0 && s.dos.IsLink(job.CurrentTarget)) {
+    FailJob(s, 0, 0, LinkRefusal(job.CurrentTarget));
+    return false;
   }
   if (result != 0) {
     std::string message = "[";
@@ -335,6 +340,18 @@ void CopyFiles(Session& s, CopyJob& job) {
   }
 }
 
+// Holds the destination's names from the first look into it until the job has ended, however
+// it ends.
+struct DestinationNames {
+  DestinationNames(Session& session, const CopyJob& job) : s(session) {
+    HoldDestinationNames(s, job);
+  }
+  ~DestinationNames() { s.dos.ReleaseNames(); }
+  DestinationNames(const DestinationNames&) = delete;
+  DestinationNames& operator=(const DestinationNames&) = delete;
+  Session& s;
+};
+
 }  // namespace
 
 void Copy2Command(Session& s, std::string_view line) {
@@ -349,11 +366,14 @@ void Copy2Command(Session& s, std::string_view line) {
     FailJob(s, 0, 0, kNotFound);
   } else if (!NormaliseDest(s, job)) {
     FailJob(s, 0, 0, "Directory not found ....");
-  } else if (ListSourceFiles(s, job) && SizePass(s, job) && CheckNotOntoItself(s, job) &&
-             CheckSpace(s, job) && ProbeDestination(s, job)) {
-    CopyFiles(s, job);
-    // Finished at the background prompt: the user is left at that screen.
-    if (job.State == CopyState::kCompleted) return;
+  } else if (ListSourceFiles(s, job) && SizePass(s, job)) {
+    // After the listing, whose work file may be in the destination and is gone by now.
+    DestinationNames names(s, job);
+    if (CheckNotOntoItself(s, job) && CheckSpace(s, job) && ProbeDestination(s, job)) {
+      CopyFiles(s, job);
+      // Finished at the background prompt: the user is left at that screen.
+      if (job.State == CopyState::kCompleted) return;
+    }
   }
   s.JobStatus = kJobGoOn;
   EndOfJob(s);
