@@ -1,6 +1,8 @@
 #include "prompt/copy2.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -227,25 +229,47 @@ bool SizePass(Session& s, CopyJob& job) {
   return true;
 }
 
-// Creating a target that is its own source (the same directory in any letter case, or through
-// a link) would empty the source: the job is refused before anything is created. Only a name
-// that is already in the destination can be its source; the others are not looked up one by
-// one, which would search the destination directory once for each.
-bool CheckNotOntoItself(Session& s, CopyJob& job) {
-  std::set<std::string> present;
-  if (auto entries = s.dos.ListDir(job.DestDir)) {
+// Upper-cased name to its entry, for the directory's names; no entry for a name that several
+// differ only in letter case, as which of them a path reaches is for the DOS layer to say.
+using EntryByName = std::map<std::string, std::optional<Dos::DirEntry>>;
+EntryByName EntriesByName(Session& s, const std::string& dir) {
+  EntryByName by_name;
+  if (auto entries = s.dos.ListDir(dir)) {
     for (auto& e : *entries) {
-      UpperName(e.name);
-      present.insert(std::move(e.name));
+      std::string upper = e.name;
+      UpperName(upper);
+      auto [it, added] = by_name.try_emplace(std::move(upper), std::move(e));
+      if (!added) it->second.reset();
     }
   }
+  return by_name;
+}
+
+// Creating a target that is its own source (the same directory in any letter case, or through
+// a link) would empty the source: the job is refused before anything is created. Only a name
+// that is already in the destination can be its source, and only when both directories show
+// the same size and time for it (one file, whatever reaches it, shows the same): the others are
+// not looked up one by one, which would search both directories once for each.
+bool CheckNotOntoItself(Session& s, CopyJob& job) {
+  const EntryByName present = EntriesByName(s, job.DestDir);
+  std::optional<EntryByName> sources;  // read when first needed
   for (const std::string& name : job.FileNames) {
     std::string upper = name;
     UpperName(upper);
     // Letters beyond ASCII may match in other ways: those are always asked.
     bool plain = std::all_of(name.begin(), name.end(),
                              [](char c) { return static_cast<unsigned char>(c) < 128; });
-    if (plain && present.count(upper) == 0) continue;
+    if (plain) {
+      auto there = present.find(upper);
+      if (there == present.end()) continue;
+      if (!sources) sources = EntriesByName(s, job.SourceDir);
+      auto here = sources->find(upper);
+      const auto& a = there->second;
+      if (here != sources->end() && a && here->second &&
+          (a->size_bytes != here->second->size_bytes || a->mtime != here->second->mtime)) {
+        continue;
+      }
+    }
     if (s.dos.SameFile(job.SourceDir + name, job.DestDir + name)) {
       FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
       return false;
