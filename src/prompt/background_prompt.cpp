@@ -133,6 +133,8 @@ void BackgroundPrompt(Session& s, CopyJob& job) {
     std::string typed;
     BackgroundInputLine(s, job, typed);
     if (job.State != CopyState::kCopying) return;
+    // The user may have been away for long: other programs may have changed the destination.
+    HoldDestinationNames(s, job);
     size_t from = typed.find_first_not_of(' ');
     // Host programs care about letter case: the line runs as typed, the decisions are upper.
     std::string line = from == std::string::npos ? std::string() : typed.substr(from);
