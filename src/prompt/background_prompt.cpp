@@ -21,7 +21,10 @@ bool StartsWithCopy2(const std::string& upper) {
 // brought up to date first, so a command that looks at it sees how far the copy has got.
 void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   if (!SettleTarget(s, job)) return;
+  // The command may change the destination, and a host program does so unseen.
+  s.dos.ReleaseNames();
   RunCommand(s, line);
+  HoldDestinationNames(s, job);
   s.dos.IOResult();  // whatever the command left pending is not the copy's
   CursorOff(s);
   s.con.Window(1, 1, 80, 25);
@@ -130,6 +133,8 @@ void BackgroundPrompt(Session& s, CopyJob& job) {
     std::string typed;
     BackgroundInputLine(s, job, typed);
     if (job.State != CopyState::kCopying) return;
+    // The user may have been away for long: other programs may have changed the destination.
+    HoldDestinationNames(s, job);
     size_t from = typed.find_first_not_of(' ');
     // Host programs care about letter case: the line runs as typed, the decisions are upper.
     std::string line = from == std::string::npos ? std::string() : typed.substr(from);

@@ -1,6 +1,8 @@
 #include "prompt/copy2.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -229,25 +231,47 @@ bool SizePass(Session& s, CopyJob& job) {
   return true;
 }
 
-// Creating a target that is its own source (the same directory in any letter case, or through
-// a link) would empty the source: the job is refused before anything is created. Only a name
-// that is already in the destination can be its source; the others are not looked up one by
-// one, which would search the destination directory once for each.
-bool CheckNotOntoItself(Session& s, CopyJob& job) {
-  std::set<std::string> present;
-  if (auto entries = s.dos.ListDir(job.DestDir)) {
+// Upper-cased name to its entry, for the directory's names; no entry for a name that several
+// differ only in letter case, as which of them a path reaches is for the DOS layer to say.
+using EntryByName = std::map<std::string, std::optional<Dos::DirEntry>>;
+EntryByName EntriesByName(Session& s, const std::string& dir) {
+  EntryByName by_name;
+  if (auto entries = s.dos.ListDir(dir)) {
     for (auto& e : *entries) {
-      UpperName(e.name);
-      present.insert(std::move(e.name));
+      std::string upper = e.name;
+      UpperName(upper);
+      auto [it, added] = by_name.try_emplace(std::move(upper), std::move(e));
+      if (!added) it->second.reset();
     }
   }
+  return by_name;
+}
+
+// Creating a target that is its own source (the same directory in any letter case, or through
+// a link) would empty the source: the job is refused before anything is created. Only a name
+// that is already in the destination can be its source, and only when both directories show
+// the same size and time for it (one file, whatever reaches it, shows the same): the others are
+// not looked up one by one, which would search both directories once for each.
+bool CheckNotOntoItself(Session& s, CopyJob& job) {
+  const EntryByName present = EntriesByName(s, job.DestDir);
+  std::optional<EntryByName> sources;  // read when first needed
   for (const std::string& name : job.FileNames) {
     std::string upper = name;
     UpperName(upper);
     // Letters beyond ASCII may match in other ways: those are always asked.
     bool plain = std::all_of(name.begin(), name.end(),
                              [](char c) { return static_cast<unsigned char>(c) < 128; });
-    if (plain && present.count(upper) == 0) continue;
+    if (plain) {
+      auto there = present.find(upper);
+      if (there == present.end()) continue;
+      if (!sources) sources = EntriesByName(s, job.SourceDir);
+      auto here = sources->find(upper);
+      const auto& a = there->second;
+      if (here != sources->end() && a && here->second &&
+          (a->size_bytes != here->second->size_bytes || a->mtime != here->second->mtime)) {
+        continue;
+      }
+    }
     if (s.dos.SameFile(job.SourceDir + name, job.DestDir + name)) {
       FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
       return false;
@@ -267,10 +291,11 @@ bool CheckSpace(Session& s, CopyJob& job) {
 
 // Step 9. A target of the first name that is already there is opened for writing instead of
 // being created and erased, which would lose it if the job never got as far as replacing it.
+// A link of that name is not opened through (see BeginFile): the job stops before it starts.
 bool ProbeDestination(Session& s, CopyJob& job) {
   job.CurrentTarget = job.DestDir + job.FileNames[0];
   File probe(s.dos);
-  probe.Assign(job.CurrentTarget);
+  probe.AssignFromFile(job.CurrentTarget);
   s.dos.file_mode = 2;
   probe.Reset(1);
   int result = s.dos.IOResult();
@@ -285,6 +310,10 @@ bool ProbeDestination(Session& s, CopyJob& job) {
   } else if (result == 0) {
     probe.Close();
     s.dos.IOResult();
+  }
+  if (result != 0 && s.dos.IsLink(job.CurrentTarget)) {
+    FailJob(s, 0, 0, LinkRefusal(job.CurrentTarget));
+    return false;
   }
   if (result != 0) {
     std::string message = "[";
@@ -337,6 +366,18 @@ void CopyFiles(Session& s, CopyJob& job) {
   }
 }
 
+// Holds the destination's names from the first look into it until the job has ended, however
+// it ends.
+struct DestinationNames {
+  DestinationNames(Session& session, const CopyJob& job) : s(session) {
+    HoldDestinationNames(s, job);
+  }
+  ~DestinationNames() { s.dos.ReleaseNames(); }
+  DestinationNames(const DestinationNames&) = delete;
+  DestinationNames& operator=(const DestinationNames&) = delete;
+  Session& s;
+};
+
 }  // namespace
 
 void Copy2Command(Session& s, std::string_view line) {
@@ -351,11 +392,14 @@ void Copy2Command(Session& s, std::string_view line) {
     FailJob(s, 0, 0, kNotFound);
   } else if (!NormaliseDest(s, job)) {
     FailJob(s, 0, 0, "Directory not found ....");
-  } else if (ListSourceFiles(s, job) && SizePass(s, job) && CheckNotOntoItself(s, job) &&
-             CheckSpace(s, job) && ProbeDestination(s, job)) {
-    CopyFiles(s, job);
-    // Finished at the background prompt: the user is left at that screen.
-    if (job.State == CopyState::kCompleted) return;
+  } else if (ListSourceFiles(s, job) && SizePass(s, job)) {
+    // After the listing, whose work file may be in the destination and is gone by now.
+    DestinationNames names(s, job);
+    if (CheckNotOntoItself(s, job) && CheckSpace(s, job) && ProbeDestination(s, job)) {
+      CopyFiles(s, job);
+      // Finished at the background prompt: the user is left at that screen.
+      if (job.State == CopyState::kCompleted) return;
+    }
   }
   s.JobStatus = kJobGoOn;
   EndOfJob(s);

@@ -41,6 +41,10 @@ void FailWrite(Session& s, CopyJob& job) {
 
 }  // namespace
 
+std::string LinkRefusal(const std::string& target) {
+  return target + " is a link: not written through it ....";
+}
+
 bool JobFinished(Session& s, const CopyJob& job) {
   return job.State == CopyState::kCopying && job.FileIndex == job.FileCount &&
          s.SourceFile.IsOpen() && s.SourceFile.Eof() && !job.WritePending;
@@ -66,10 +70,12 @@ bool BeginFile(Session& s, CopyJob& job) {
     return false;
   }
   job.CurrentTarget = job.DestDir + name;
-  s.TargetFile.Assign(job.CurrentTarget);
+  s.TargetFile.AssignFromFile(job.CurrentTarget);  // never through a link (see LinkRefusal)
   s.TargetFile.Rewrite(1);
   if (s.dos.IOResult() != 0) {
-    FailCopy(s, job, false, job.CurrentTarget + " cannot be created ....");
+    FailCopy(s, job, false,
+             s.dos.IsLink(job.CurrentTarget) ? LinkRefusal(job.CurrentTarget)
+                                             : job.CurrentTarget + " cannot be created ....");
     return false;
   }
   job.WritePending = false;
@@ -122,6 +128,10 @@ bool SettleTarget(Session& s, CopyJob& job) {
   if (!s.TargetFile.IsOpen() || s.TargetFile.FlushWrites()) return true;
   FailWrite(s, job);
   return false;
+}
+
+void HoldDestinationNames(Session& s, const CopyJob& job) {
+  s.dos.HoldNames(job.DestDir);
 }
 
 void StopJob(Session& s, CopyJob& job) {

@@ -35,6 +35,9 @@ bool JobFinished(Session& s, const CopyJob& job);
 // The share of the whole job done, 0-100, counting the current file in whole blocks.
 int JobPercent(Session& s, const CopyJob& job);
 
+// Targets take their names from the listing, not from the user, so a link of a target's name
+// in the destination is refused (it could lead anywhere) with this message.
+std::string LinkRefusal(const std::string& target);
 // Opens the source of file FileIndex and creates its target (an existing file is replaced).
 // False when the job ended on a failure, which has been reported.
 bool BeginFile(Session& s, CopyJob& job);
@@ -49,5 +52,10 @@ bool FinishFile(Session& s, CopyJob& job);
 bool SettleTarget(Session& s, CopyJob& job);
 // ESC: both work files closed and the partly written target erased.
 void StopJob(Session& s, CopyJob& job);
+
+// While the job runs, the names in its destination are read once rather than for every target
+// created (see Dos::HoldNames). Other programs' changes are not seen meanwhile, so the names
+// are let go before a command runs at the background prompt and held afresh after it.
+void HoldDestinationNames(Session& s, const CopyJob& job);
 
 }  // namespace vdx
