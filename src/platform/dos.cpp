@@ -419,11 +419,12 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   bool writes = how != kExistingRead;
   bool creates = how == kCreate || how == kAppendOrCreate;
   struct stat st;
-  if (refuse_link && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  // A name that is no link looks the same to lstat and stat: one call serves both questions.
+  bool exists = (refuse_link ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
     r.code = kIoAccessDenied;
     return r;
   }
-  bool exists = stat(host.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) {
     r.code = DosCode(errno, Op::kOpen);
     return r;
@@ -474,6 +475,7 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   r.fd = fd;
   r.drive = canon->drive;
   r.size_bytes = now.st_size;
+  r.device = now.st_dev;
   return r;
 }
 

@@ -58,13 +58,12 @@ int64_t PreadPairAll(int fd, char* first, int64_t first_len, char* second, int64
   }
   int64_t got = n;
   if (got == 0 || got == first_len + second_len) return got;
-  // A short count: the rest is read as far as the file goes.
-  if (got < first_len) {
-    got += PreadAll(fd, first + got, first_len - got, offset + got, err);
-    if (*err || got < first_len) return got;
-  }
-  return got +
-         PreadAll(fd, second + (got - first_len), first_len + second_len - got, offset + got, err);
+  // The caller's bytes are all there; a shorter read ahead (the end of the file) is no loss.
+  if (got >= first_len) return got;
+  // A short count inside the caller's bytes: the rest is read as far as the file goes.
+  got += PreadAll(fd, first + got, first_len - got, offset + got, err);
+  if (*err || got < first_len) return got;
+  return got + PreadAll(fd, second, second_len, offset + got, err);
 }
 
 }  // namespace
@@ -177,22 +176,9 @@ int64_t CopyAll(int src_fd, int64_t from, int dst_fd, int64_t to, int64_t want, 
   return done;
 }
 
-// Whether copies into the file behind `fd` are left to copy_file_range: where the file system
-// shares or clones the extents (or copies on the server), it costs next to nothing. Elsewhere
-// (ext4, tmpfs) the host moves the bytes through a pipe, measured slower than large reads and
-// writes, so those are used there.
-bool KernelCopiesPay(int fd) {
-  switch (g_kernel_copies) {
-    case KernelCopies::kAlways:
-      return true;
-    case KernelCopies::kNever:
-      return false;
-    case KernelCopies::kWhereTheyPay:
-      break;
-  }
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<uint64_t>(fs.f_type)) {
+// File systems that share or clone extents, or copy on the server.
+bool FileSystemCopiesPay(uint64_t type) {
+  switch (type) {
     case 0x9123683E:  // btrfs
     case 0x58465342:  // XFS
     case 0xCA451A4E:  // bcachefs
@@ -204,6 +190,31 @@ bool KernelCopiesPay(int fd) {
     default:
       return false;
   }
+}
+
+// Whether copies into the file behind `fd` are left to copy_file_range: where the file system
+// shares or clones the extents (or copies on the server), it costs next to nothing. Elsewhere
+// (ext4, tmpfs) the host moves the bytes through a pipe, measured slower than large reads and
+// writes, so those are used there.
+bool KernelCopiesPay(int fd, dev_t device) {
+  switch (g_kernel_copies) {
+    case KernelCopies::kAlways:
+      return true;
+    case KernelCopies::kNever:
+      return false;
+    case KernelCopies::kWhereTheyPay:
+      break;
+  }
+  // A job opens many files on one file system: its answer is asked once.
+  static dev_t known_device = 0;
+  static bool known = false, known_pays = false;
+  if (known && device == known_device) return known_pays;
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  known = true;
+  known_device = device;
+  known_pays = FileSystemCopiesPay(static_cast<uint64_t>(fs.f_type));
+  return known_pays;
 }
 
 }  // namespace
@@ -549,7 +560,7 @@ void File::Open(uint32_t record_size, int how) {
   pos_bytes_ = 0;
   size_bytes_ = o.size_bytes;
   copy_size_seen_ = -1;
-  copy_by_kernel_ = KernelCopiesPay(fd_);
+  copy_by_kernel_ = KernelCopiesPay(fd_, o.device);
 }
 
 void File::Reset(uint32_t record_size) {

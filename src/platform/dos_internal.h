@@ -22,6 +22,7 @@ struct Opened {
   int code = kIoOk;
   char drive = 0;
   int64_t size_bytes = 0;
+  dev_t device = 0;  // of the open file, so per-file-system answers can be kept
 };
 
 // The one place where file variables open host files. With `refuse_link` a symbolic link as the
