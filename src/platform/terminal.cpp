@@ -425,13 +425,15 @@ void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cu
     have_held_ = false;
     return;
   }
-  Frame frame;
+  // Block loops land here after every record, mostly too soon for a frame: the held frame is
+  // filled in place, one copy of the screen and no more.
+  const bool hold = !force && have_sent_ && Clock::now() < NextFrameAllowed();
+  Frame& frame = hold ? held_ : next_;
   frame.screen = screen;
   frame.cursor_visible = cursor_visible;
   frame.cursor_col = cursor_col;
   frame.cursor_row = cursor_row;
-  if (!force && have_sent_ && Clock::now() < NextFrameAllowed()) {
-    held_ = frame;
+  if (hold) {
     have_held_ = true;
     return;
   }
@@ -576,6 +578,12 @@ void TerminalFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
 void TerminalFrontEnd::Sleep(int delay_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms < 0 ? 0 : delay_ms);
   size_t keys_before = keys_.size();
+  // A pause of a frame interval or more is the program waiting (a key wait with its clock, the
+  // end screen of a job): what it drew goes out now, not at the next frame slot. Frames stay a
+  // frame interval apart unless a key cuts the pause short.
+  if (delay_ms >= kFrameIntervalMs && have_held_ && !too_small_ && !suspended_) {
+    Send(held_, false);
+  }
   for (;;) {
     FlushHeldFrameIfDue();
     int64_t left_us = MicrosUntil(deadline);

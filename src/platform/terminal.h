@@ -82,6 +82,7 @@ class TerminalFrontEnd : public FrontEnd {
   Frame sent_;                // what the terminal shows
   bool have_sent_ = false;
   Frame held_;  // a frame that came too soon after the last
+  Frame next_;  // a frame on its way out (a member: a Frame is too big to build per call)
   bool have_held_ = false;
   // Frames are paced: pace_ runs one interval ahead per frame sent, and a frame may go out
   // while it is less than kFrameBurst intervals ahead of now. So a start (the cleared screen,
