@@ -598,12 +598,18 @@ void TerminalFrontEnd::Sleep(int delay_ms) {
 TimeOfDay TerminalFrontEnd::Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  // Block loops ask after every record; localtime_r looks at the time zone each call, so it runs
+  // once a second.
+  if (ts.tv_sec != local_second_) {
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    local_ = {local.tm_hour, local.tm_min, local.tm_sec};
+    local_second_ = ts.tv_sec;
+  }
   TimeOfDay t;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
+  t.hour = local_.hour;
+  t.minute = local_.minute;
+  t.second = local_.second;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   t.milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
   return t;

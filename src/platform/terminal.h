@@ -93,6 +93,11 @@ class TerminalFrontEnd : public FrontEnd {
     return pace_ - std::chrono::milliseconds(kFrameIntervalMs * (kFrameBurst - 1));
   }
   Clock::time_point last_input_{};
+  // The local time of day of the second last asked for (Now).
+  int64_t local_second_ = -1;
+  struct {
+    int hour = 0, minute = 0, second = 0;
+  } local_;
   Clock::time_point last_empty_poll_{};  // when a poll last found no input
   static constexpr int kRepollUs = 500;
   int rows_ = 0, cols_ = 0;
