@@ -151,6 +151,8 @@ res=$(pair dd_copy cat_copy)
 read -r td sd _ <<<"$res"
 printf '%-24s %7ss (%s)  the physical limit: a copy of the same file in 1 MiB blocks\n' \
   "dd bs=1M" "$td" "$sd"
+# Gone before the others run: six copies of the file would crowd their files out of the cache.
+rm -rf "$work"/{DATA,SAME,DIFF}.BIN "$work"/{GNU,PARTS,ENC} "$out"
 
 # The jobs that have benchmarks of their own, each against its peer in the same run.
 for bench in startup.sh editor.sh prompt_cat.sh copy2.sh; do
@@ -168,5 +170,6 @@ fi
 if [ -z "${BENCH_NO_REAL:-}" ]; then
   echo
   echo "== bench/real_binary.sh"
-  BUILD_DIR="$build" RUNS="$runs" "$here/bench/real_binary.sh" || true
+  BENCH_DIR="${BENCH_DIR:+$BENCH_DIR/REAL}" BUILD_DIR="$build" RUNS="$runs" \
+    "$here/bench/real_binary.sh" || true
 fi
