@@ -38,6 +38,14 @@ def max_per_second(frames):
     return best
 
 
+def paced_rate(frames):
+    """Frames a second between the burst that answers the key (three frames) and the end screen,
+    which go out at once: the rate the frame pacing holds a job to."""
+    if len(frames) < 6:
+        return float("nan")
+    return (len(frames) - 4) / (frames[-2][0] - frames[2][0])
+
+
 class Job:
     """One vdx job: the keys up to its start, the end screen, and the check of its result."""
 
@@ -82,7 +90,7 @@ def run_vdx(vdx, work, job, idle):
             frames = frames_of(during)
             stats = {"seconds": t1 - t0, "frames": len(frames),
                      "bytes": sum(len(d) for _, d in during),
-                     "max_fps": max_per_second(frames)}
+                     "max_fps": max_per_second(frames), "paced_fps": paced_rate(frames)}
             if idle:
                 time.sleep(0.1)  # the end screen itself is all out
                 with ctl.lock:
@@ -220,13 +228,15 @@ def main():
           "brackets)")
     print("and in the %g s after its end screen, when only the clock changes. Bound: <= ~60 "
           "frames/s." % IDLE_S)
-    print("%-24s %7s %7s %9s %8s %9s   %-18s" % ("job", "frames", "fps", "max/1s", "bytes",
-                                               "bytes/s", "idle: fps, bytes/s"))
+    print("fps: frames over the whole job; paced: between the answer to the key and the end "
+          "screen.")
+    print("%-24s %7s %7s %7s %7s %8s %9s   %-18s" % ("job", "frames", "fps", "paced", "max/1s",
+                                                     "bytes", "bytes/s", "idle: fps, bytes/s"))
     for label, s in screens:
         more = " ".join("%.0f" % (m["frames"] / m["seconds"]) for m in s.get("more", []))
-        print("%-24s %7d %7.1f %9d %8d %9.0f   %4.1f, %5.0f    [%s]" % (
-            label, s["frames"], s["frames"] / s["seconds"], s["max_fps"], s["bytes"],
-            s["bytes"] / s["seconds"], s["idle_fps"], s["idle_bps"], more))
+        print("%-24s %7d %7.1f %7.1f %7d %8d %9.0f   %4.1f, %5.0f    [%s]" % (
+            label, s["frames"], s["frames"] / s["seconds"], s["paced_fps"], s["max_fps"],
+            s["bytes"], s["bytes"] / s["seconds"], s["idle_fps"], s["idle_bps"], more))
 
 
 if __name__ == "__main__":
