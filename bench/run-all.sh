@@ -10,13 +10,15 @@
 # (tool, peer, tool, peer, ...), every run after a sync and with its outputs removed beforehand,
 # so that neither pays for the other's writeback. Printed: the best time of each, its swing
 # (slowest / fastest run) and the ratio of the best times, then the ratio of each turn. Every
-# result is checked before its time is taken. Then the idle benchmark (bench/idle.sh).
+# result is checked before its time is taken. Then the idle benchmark (bench/idle.sh) and the
+# same table through the real binary in tmux (bench/real_binary.sh, also the screen's frames and
+# bytes a second).
 #
 #   bench/run-all.sh            VDX_BENCH_MB: size in MiB (default 1024); RUNS: turns (default 3)
 #
 # BENCH_DIR: where the work files go (default a fresh directory under /var/tmp, removed after).
 # BUILD_DIR: the build to use (default build-bench, configured as Release).
-# BENCH_NO_IDLE=1: leave out the idle benchmark.
+# BENCH_NO_IDLE=1: leave out the idle benchmark. BENCH_NO_REAL=1: leave out the real binary's.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 size_mib="${VDX_BENCH_MB:-${1:-1024}}"
@@ -149,6 +151,8 @@ res=$(pair dd_copy cat_copy)
 read -r td sd _ <<<"$res"
 printf '%-24s %7ss (%s)  the physical limit: a copy of the same file in 1 MiB blocks\n' \
   "dd bs=1M" "$td" "$sd"
+# Gone before the others run: six copies of the file would crowd their files out of the cache.
+rm -rf "$work"/{DATA,SAME,DIFF}.BIN "$work"/{GNU,PARTS,ENC} "$out"
 
 # The jobs that have benchmarks of their own, each against its peer in the same run.
 for bench in startup.sh editor.sh prompt_cat.sh copy2.sh; do
@@ -161,4 +165,11 @@ if [ -z "${BENCH_NO_IDLE:-}" ]; then
   echo
   echo "== bench/idle.sh"
   BENCH_VDX="$build/vdx" "$here/bench/idle.sh" || true
+fi
+
+if [ -z "${BENCH_NO_REAL:-}" ]; then
+  echo
+  echo "== bench/real_binary.sh"
+  BENCH_DIR="${BENCH_DIR:+$BENCH_DIR/REAL}" BUILD_DIR="$build" RUNS="$runs" \
+    "$here/bench/real_binary.sh" || true
 fi

@@ -425,13 +425,15 @@ void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cu
     have_held_ = false;
     return;
   }
-  Frame frame;
+  // Block loops land here after every record, mostly too soon for a frame: the held frame is
+  // filled in place, one copy of the screen and no more.
+  const bool hold = !force && have_sent_ && Clock::now() < NextFrameAllowed();
+  Frame& frame = hold ? held_ : next_;
   frame.screen = screen;
   frame.cursor_visible = cursor_visible;
   frame.cursor_col = cursor_col;
   frame.cursor_row = cursor_row;
-  if (!force && have_sent_ && Clock::now() < NextFrameAllowed()) {
-    held_ = frame;
+  if (hold) {
     have_held_ = true;
     return;
   }
@@ -576,6 +578,12 @@ void TerminalFrontEnd::WaitKey(std::deque<uint8_t>& queue) {
 void TerminalFrontEnd::Sleep(int delay_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms < 0 ? 0 : delay_ms);
   size_t keys_before = keys_.size();
+  // A pause of a frame interval or more is the program waiting (a key wait with its clock, the
+  // end screen of a job): what it drew goes out now, not at the next frame slot. Frames stay a
+  // frame interval apart unless a key cuts the pause short.
+  if (delay_ms >= kFrameIntervalMs && have_held_ && !too_small_ && !suspended_) {
+    Send(held_, false);
+  }
   for (;;) {
     FlushHeldFrameIfDue();
     int64_t left_us = MicrosUntil(deadline);
@@ -590,12 +598,18 @@ void TerminalFrontEnd::Sleep(int delay_ms) {
 TimeOfDay TerminalFrontEnd::Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  // Block loops ask after every record; localtime_r looks at the time zone each call, so it runs
+  // once a second.
+  if (ts.tv_sec != local_second_) {
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    local_ = {local.tm_hour, local.tm_min, local.tm_sec};
+    local_second_ = ts.tv_sec;
+  }
   TimeOfDay t;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
+  t.hour = local_.hour;
+  t.minute = local_.minute;
+  t.second = local_.second;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   t.milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
   return t;

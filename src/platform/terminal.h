@@ -82,6 +82,7 @@ class TerminalFrontEnd : public FrontEnd {
   Frame sent_;                // what the terminal shows
   bool have_sent_ = false;
   Frame held_;  // a frame that came too soon after the last
+  Frame next_;  // a frame on its way out (a member: a Frame is too big to build per call)
   bool have_held_ = false;
   // Frames are paced: pace_ runs one interval ahead per frame sent, and a frame may go out
   // while it is less than kFrameBurst intervals ahead of now. So a start (the cleared screen,
@@ -92,6 +93,11 @@ class TerminalFrontEnd : public FrontEnd {
     return pace_ - std::chrono::milliseconds(kFrameIntervalMs * (kFrameBurst - 1));
   }
   Clock::time_point last_input_{};
+  // The local time of day of the second last asked for (Now).
+  int64_t local_second_ = -1;
+  struct {
+    int hour = 0, minute = 0, second = 0;
+  } local_;
   Clock::time_point last_empty_poll_{};  // when a poll last found no input
   static constexpr int kRepollUs = 500;
   int rows_ = 0, cols_ = 0;

@@ -18,6 +18,7 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import uuid
 
@@ -126,6 +127,98 @@ def parse_sgr_screen(text, cols=COLS, rows=ROWS):
     while len(screen) < rows:
         screen.append([Cell(" ") for _ in range(cols)])
     return screen
+
+
+class ControlClient:
+    """A tmux control-mode client on the pane: commands without a fork, output with its times."""
+
+    def __init__(self, term):
+        self.term = term
+        cmd = ["tmux", "-u", "-L", term.socket, "-f", "/dev/null", "-C", "attach", "-f",
+               "ignore-size", "-t", term.target]
+        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     env=term._tmux_env(), bufsize=0)
+        self.lock = threading.Condition()
+        self.output = []  # (monotonic seconds, bytes) of every chunk vdx sent
+        self.replies = []  # (monotonic seconds, [lines]) of every command
+        self._block = None
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.command("refresh-client")  # attached and answering
+
+    def _read(self):
+        for line in self.proc.stdout:
+            now = time.monotonic()
+            with self.lock:
+                if self._block is not None:
+                    if line.startswith(b"%end ") or line.startswith(b"%error "):
+                        self.replies.append((now, self._block))
+                        self._block = None
+                    else:
+                        self._block.append(line.rstrip(b"\n").decode("utf-8", "replace"))
+                elif line.startswith(b"%begin "):
+                    self._block = []
+                elif line.startswith(b"%output "):
+                    data = line.split(b" ", 2)[2].rstrip(b"\n")
+                    self.output.append((now, unescape(data)))
+                else:
+                    continue
+                self.lock.notify_all()
+
+    def send_command(self, text):
+        """Sends a command; returns the number its reply will have and the time it went."""
+        with self.lock:
+            n = len(self.replies)
+        t = time.monotonic()
+        self.proc.stdin.write(text.encode() + b"\n")
+        return n, t
+
+    def reply(self, n):
+        with self.lock:
+            while len(self.replies) <= n:
+                if not self.lock.wait(10):
+                    raise RuntimeError("tmux did not answer")
+            return self.replies[n]
+
+    def command(self, text):
+        return self.reply(self.send_command(text)[0])
+
+    def wait_output(self, seen, timeout):
+        """Waits until more than `seen` output chunks have come, or `timeout` seconds."""
+        with self.lock:
+            self.lock.wait_for(lambda: len(self.output) > seen, timeout)
+            return len(self.output)
+
+    def close(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        self.proc.wait(timeout=5)
+
+
+_OCTAL = re.compile(rb"\\([0-7]{3})")
+
+
+def unescape(data):
+    return _OCTAL.sub(lambda m: bytes([int(m.group(1), 8)]), data)
+
+
+# Output chunks closer together than this belong to one frame: ncurses writes a frame in pieces,
+# frames themselves are at least a frame interval (16 ms) apart.
+FRAME_GAP_S = 0.004
+
+
+def frames_of(chunks):
+    """Groups (time, bytes) chunks into frames: [(start time, bytes)]."""
+    frames = []
+    last = None
+    for t, data in chunks:
+        if last is None or t - last > FRAME_GAP_S:
+            frames.append([t, 0])
+        frames[-1][1] += len(data)
+        last = t
+    return frames
 
 
 class VdxTerm:
@@ -295,6 +388,10 @@ class VdxTerm:
     def wait_gone(self, text, timeout=10.0):
         self.wait_until(lambda: not any(text in l for l in self.lines()), "%r to go" % text,
                         timeout)
+
+    def control(self):
+        """A tmux control client on the pane (see ControlClient); the caller closes it."""
+        return ControlClient(self)
 
     # -- the process ---------------------------------------------------------------------------
 
