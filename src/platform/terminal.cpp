@@ -278,6 +278,9 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);  // keys are decoded from the bytes by KeyDecoder
   scrollok(stdscr, FALSE);
+  // Every frame goes out whole: the frame diff assumes the terminal shows what was sent, and
+  // ncurses would otherwise cut an update short when a key is waiting.
+  typeahead(-1);
   set_escdelay(kEscapeDelayMs);
   // Bytes as typed: 8 bits, no CR/NL translation, Ctrl+S and Ctrl+Q as keys, not flow control.
   termios modes{};
