@@ -27,8 +27,14 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   HoldDestinationNames(s, job);
   s.dos.IOResult();  // whatever the command left pending is not the copy's
   CursorOff(s);
-  s.con.Window(1, 1, 80, 25);
-  s.con.TextColor(7);
+  // The next prompt follows the command's output: the cursor stays where the command left it
+  // while the whole screen becomes the window again (which would home it).
+  Console& con = s.con;
+  const int col = con.WinX1() + con.WhereX() - 1;
+  const int row = con.WinY1() + con.WhereY() - 1;
+  con.Window(1, 1, 80, 25);
+  con.GotoXY(col, row);
+  con.TextColor(7);
 }
 
 // Step 2.3 and 2.4 of the line editor: the share done, then one read and one write of a block

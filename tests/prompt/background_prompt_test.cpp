@@ -283,6 +283,53 @@ TEST(BackgroundPrompt, BackAtTheProgramsPromptAfterTheJob) {
   EXPECT_TRUE(ScreenHas(h, "VERDAX DOS Version"));
 }
 
+// The next prompt follows a command's output after an empty line, while the job goes on and
+// after the line that completed it.
+TEST(BackgroundPrompt, TheNextPromptFollowsTheCommandsOutput) {
+  Harness h;
+  InstallListingInterpreter(h);
+  h.c().MakeDir("OUT");
+  const std::string a = CopyBytes(3000000, 1);
+  h.c().WriteFile("A.BIN", a);
+  h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");
+  h.front().TypeWhen([&] { return AtBackground(h) && h.Text(5, 3, 1) == "_"; }, "ECHO hi<Enter>");
+  bool checked = false;
+  h.front().TypeWhen(
+      [&] {
+        if (!AtBackground(h) || PromptRow(h) != 6) return false;
+        checked = true;
+        EXPECT_TRUE(ShowsAt(h, 1, 3, "C:\\>ECHO hi "));
+        EXPECT_TRUE(ShowsAt(h, 1, 4, "hi "));
+        EXPECT_EQ(h.Text(1, 5, 60), std::string(60, ' '));
+        return true;
+      },
+      "exit<Enter>");
+  Copy2Command(h.session(), "COPY2 A.BIN OUT");
+  EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+  EXPECT_TRUE(checked) << h.Dump();
+  EXPECT_TRUE(h.c().ReadFile("OUT/A.BIN") == a);
+}
+
+TEST(BackgroundPrompt, TheProgramsPromptFollowsTheLineThatCompletedTheJob) {
+  Harness h;
+  h.c().MakeDir("OUT");
+  h.c().WriteFile("A.BIN", CopyBytes(300000, 1));
+  h.front().Type("copy2 a.bin out<Enter>");
+  h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "x");
+  h.front().Type("ver<Enter>");  // comes once the job has finished at the background prompt
+  h.front().Type("exit<Enter>");
+  CommandPrompt(h.session(), 0);
+  EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+  int version_row = 0, exit_row = 0;
+  for (int row = 1; row <= 25; ++row) {
+    if (h.Row(row).find("VERDAX DOS Version") != std::string::npos) version_row = row;
+    if (h.Row(row).rfind("C:\\>exit", 0) == 0) exit_row = row;
+  }
+  ASSERT_GT(version_row, 3) << h.Dump();
+  EXPECT_GT(exit_row, version_row + 1) << h.Dump();
+  EXPECT_EQ(h.Text(1, exit_row - 1, 80), std::string(80, ' ')) << h.Dump();
+}
+
 // Failures at this prompt end the job as on the copy screen: the message names the file, the
 // partial copy is removed, earlier copies stay, and the user is back at the program's prompt.
 TEST(BackgroundPrompt, FailuresEndTheJob) {
