@@ -66,9 +66,11 @@ std::string CurrentHostDir(Session& s) {
 }
 
 std::vector<std::string> PathDirs(const std::string& current_dir) {
+  // A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user asked; no default list.
   const char* path = std::getenv("PATH");
-  std::string list = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   std::vector<std::string> dirs;
+  if (path == nullptr || *path == '\0') return dirs;
+  std::string list = path;
   size_t start = 0;
   for (;;) {
     size_t colon = list.find(':', start);

@@ -111,6 +111,22 @@ TEST(FindHostProgram, OnPathWithoutRegardToCase) {
   EXPECT_NE(FindHostProgram(h.session(), "SH"), "");  // /bin/sh, typed in capitals
 }
 
+// A PATH the user cleared finds nothing on it; a program given by its path still runs.
+TEST(FindHostProgram, AClearedPathFindsNothing) {
+  Harness h;
+  const std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (bool unset : {false, true}) {
+    if (unset) {
+      unsetenv("PATH");
+    } else {
+      setenv("PATH", "", 1);
+    }
+    EXPECT_EQ(FindHostProgram(h.session(), "sh"), "") << (unset ? "unset" : "empty");
+    EXPECT_EQ(FindHostProgram(h.session(), "/bin/sh"), "/bin/sh");
+  }
+  setenv("PATH", old.c_str(), 1);
+}
+
 TEST(FindHostProgram, HostAndDosPaths) {
   Harness h;
   h.c().MakeDir("Bin");
