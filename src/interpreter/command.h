@@ -36,6 +36,9 @@ class Output {
 // A message of the interpreter itself: always on the console, never into a redirected file.
 void Say(Session& s, std::string_view message);
 
+// What a drive letter that names no drive gets, from DIR, CD and a drive change alike.
+inline constexpr std::string_view kInvalidDrive = "Invalid drive specified";
+
 // The argument text split into words at blanks; double quotes group a name with blanks.
 std::vector<std::string> ArgWords(std::string_view args);
 bool IsSwitch(std::string_view word);

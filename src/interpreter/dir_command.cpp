@@ -227,7 +227,7 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
   int err = 0;
   auto where = s.dos.Canonicalize(t.dir, &err);
   if (!where) {
-    Say(s, err == kIoInvalidDrive ? "Invalid drive specification" : "Path not found");
+    Say(s, err == kIoInvalidDrive ? kInvalidDrive : "Path not found");
     return;
   }
   auto listed = s.dos.ListDir(t.dir);

@@ -19,7 +19,7 @@ std::string DirArgument(std::string_view args) {
 bool KnownDrive(Session& s, const std::string& name) {
   int err = 0;
   if (s.dos.Canonicalize(name, &err) || err != kIoInvalidDrive) return true;
-  Say(s, "Invalid drive specification");
+  Say(s, kInvalidDrive);
   return false;
 }
 
@@ -70,7 +70,7 @@ void RemoveDirCommand(Session& s, std::string_view args, Output&) {
 }
 
 void ChangeDrive(Session& s, char letter) {
-  if (!s.dos.SetCurrentDrive(letter)) Say(s, "Invalid drive specification");
+  if (!s.dos.SetCurrentDrive(letter)) Say(s, kInvalidDrive);
 }
 
 }  // namespace vdx::interp

@@ -148,7 +148,7 @@ TEST(DirCommand, WideAndPausedListingsAndErrors) {
   EXPECT_TRUE(paused);
 
   EXPECT_EQ(Exec(h, "DIR NOPE\\*.*")[1], "Path not found");
-  EXPECT_EQ(Exec(h, "DIR Q:"), std::vector<std::string>{"Invalid drive specification"});
+  EXPECT_EQ(Exec(h, "DIR Q:"), std::vector<std::string>{"Invalid drive specified"});
   EXPECT_EQ(Exec(h, "DIR /Q"), std::vector<std::string>{"Invalid switch - /Q"});
 }
 
@@ -173,12 +173,12 @@ TEST(DirectoryCommands, ChangesLastAndErrorsAreDosMessages) {
   EXPECT_EQ(Exec(h, "CD D:"), std::vector<std::string>{"D:\\Inner"});
   EXPECT_EQ(Exec(h, "d:"), std::vector<std::string>{});
   EXPECT_EQ(h.dos().CurrentDir(), "D:\\Inner");
-  EXPECT_EQ(Exec(h, "Q:"), std::vector<std::string>{"Invalid drive specification"});
+  EXPECT_EQ(Exec(h, "Q:"), std::vector<std::string>{"Invalid drive specified"});
   EXPECT_EQ(h.dos().CurrentDir(), "D:\\Inner");
   Exec(h, "C:");
 
   EXPECT_EQ(Exec(h, "CD NOWHERE"), std::vector<std::string>{"Invalid directory"});
-  EXPECT_EQ(Exec(h, "CD Q:\\X"), std::vector<std::string>{"Invalid drive specification"});
+  EXPECT_EQ(Exec(h, "CD Q:\\X"), std::vector<std::string>{"Invalid drive specified"});
   EXPECT_EQ(Exec(h, "MD New Folder"), std::vector<std::string>{});
   EXPECT_TRUE(h.c().Exists("New Folder"));
   EXPECT_EQ(Exec(h, "MKDIR new folder"), std::vector<std::string>{"Unable to create directory"});
