@@ -10,8 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "copy2_support.h"
@@ -106,9 +106,9 @@ void ExpectJobOver(Harness& h) {
 TEST(Copy2Safety, ALinkMadeAtATargetsNameDuringTheJobIsRefused) {
   const struct {
     const char* what;
-    const char* link;     // made in O9
-    const char* to;       // the source it leads to, in S9
-    bool background;      // made while the user is at the background prompt
+    const char* link;  // made in O9
+    const char* to;    // the source it leads to, in S9
+    bool background;   // made while the user is at the background prompt
     const char* message;
   } cases[] = {
       {"to its own source", "B.BIN", "B.BIN", false,
@@ -151,12 +151,12 @@ TEST(Copy2Safety, ATargetErasedOrReplacedWhileWrittenIsReported) {
     bool replace;       // on the host, on the copy screen; else erased there
     bool esc;           // ESC on the copy screen right after
     const char* message;
-    const char* left;   // what O9\A.BIN holds at the end, nullptr: no file
+    const char* left;  // what O9\A.BIN holds at the end, nullptr: no file
   } cases[] = {
       {"DEL at the background prompt", true, "DEL C:\\O9\\A.BIN<Enter>", false, false, kGone,
        nullptr},
-      {"another file put there by a command at the background prompt", true, "SWAP<Enter>",
-       false, false, kGone, "other"},
+      {"another file put there by a command at the background prompt", true, "SWAP<Enter>", false,
+       false, kGone, "other"},
       {"erased on the host", false, nullptr, false, false, kGone, nullptr},
       {"replaced on the host", false, nullptr, true, false, kGone, "other"},
       {"replaced on the host, then ESC", false, nullptr, true, true, nullptr, "other"},
@@ -295,14 +295,15 @@ TEST(Copy2Safety, ASignalRemovesThePartialTarget) {
              EXPECT_TRUE(h.c().ReadFile("O9/A.BIN") == h.c().ReadFile("S9/A.BIN"));
            });
     // The program would have ended here; the job goes on and ends as it then must.
+    bool seen = false;
     if (c.background) {
-      bool seen = false;
       ExpectError(h, "C:\\O9\\B.BIN was erased or replaced during the copy ....", &seen);
     } else {
       h.front().Type("<Esc>");
     }
     Copy2Command(h.session(), kLine);
     EXPECT_TRUE(checked);
+    EXPECT_EQ(seen, c.background);
     ExpectJobOver(h);
     ExpectSourcesIntact(h);
     if (c.replaced) {
