@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ class File {
   // For a name that came from a file rather than from the user: every open of it refuses (5) a
   // symbolic link as its last component instead of following it out of its directory.
   void AssignFromFile(std::string_view dos_name);
+  // For a listed entry: every open, erasure and rename acts on exactly that host name in exactly
+  // that directory. `from_file` as for AssignFromFile.
+  void AssignEntry(const Dos::DirEntry& entry, bool from_file = false);
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
@@ -112,6 +116,7 @@ class File {
   int slot_ = -1;  // index into the signal-safe table of gathered writes, -1: none
   Dos* dos_;
   std::string name_;
+  std::optional<Dos::DirEntry> entry_;  // set by AssignEntry
   bool assigned_ = false;
   bool refuse_link_ = false;
   int fd_ = -1;

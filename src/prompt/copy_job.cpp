@@ -58,10 +58,27 @@ int JobPercent(Session& s, const CopyJob& job) {
   return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }
 
+std::optional<Dos::DirEntry> TargetPlace(Session& s, const CopyJob& job, int64_t index) {
+  const Dos::DirEntry& source = job.Sources[index - 1];
+  if (!source.nameable) return s.dos.PlaceIn(job.DestDir, source);
+  return s.dos.Entry(job.DestDir + job.FileNames[index - 1]);
+}
+
+void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target) {
+  const Dos::DirEntry& source = job.Sources[index - 1];
+  std::optional<Dos::DirEntry> place;
+  if (!source.nameable) place = s.dos.PlaceIn(job.DestDir, source);
+  if (place) {
+    target.AssignEntry(*place, true);
+  } else {
+    target.AssignFromFile(job.DestDir + job.FileNames[index - 1]);
+  }
+}
+
 bool BeginFile(Session& s, CopyJob& job) {
   const std::string& name = job.FileNames[job.FileIndex - 1];
   s.dos.file_mode = 0;
-  s.SourceFile.Assign(job.SourceDir + name);
+  s.SourceFile.AssignEntry(job.Sources[job.FileIndex - 1]);
   s.SourceFile.Reset(1);
   s.dos.file_mode = 2;
   if (s.dos.IOResult() != 0) {
@@ -70,7 +87,7 @@ bool BeginFile(Session& s, CopyJob& job) {
     return false;
   }
   job.CurrentTarget = job.DestDir + name;
-  s.TargetFile.AssignFromFile(job.CurrentTarget);  // never through a link (see LinkRefusal)
+  AssignTarget(s, job, job.FileIndex, s.TargetFile);
   s.TargetFile.Rewrite(1);
   if (s.dos.IOResult() != 0) {
     FailCopy(s, job, false,

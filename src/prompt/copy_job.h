@@ -2,9 +2,12 @@
 // prompt both move it by.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/dos_file.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -20,6 +23,7 @@ struct CopyJob {
   std::string SourceDir;               // absolute, with "\" at the end
   std::string DestDir;                 // absolute, with "\" at the end
   std::vector<std::string> FileNames;  // in listing order, as many as the listing holds
+  std::vector<Dos::DirEntry> Sources;  // the entry each name stands for (see ResolveListed)
   int64_t FileCount = 0;
   int64_t FileIndex = 0;  // from 1: the file being copied
   int64_t TotalBytes = 0;
@@ -38,6 +42,11 @@ int JobPercent(Session& s, const CopyJob& job);
 // Targets take their names from the listing, not from the user, so a link of a target's name
 // in the destination is refused (it could lead anywhere) with this message.
 std::string LinkRefusal(const std::string& target);
+// Where file `index` (from 1) is copied to: its name in the destination, or, for a source that
+// no DOS name reaches, its own host name there. nullopt when the destination is gone.
+std::optional<Dos::DirEntry> TargetPlace(Session& s, const CopyJob& job, int64_t index);
+// Assigns that target, never to be opened through a link (see LinkRefusal).
+void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target);
 // Opens the source of file FileIndex and creates its target (an existing file is replaced).
 // False when the job ended on a failure, which has been reported.
 bool BeginFile(Session& s, CopyJob& job);

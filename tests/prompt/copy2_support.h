@@ -41,8 +41,12 @@ inline CommandLog InstallListingInterpreter(Harness& h, std::vector<std::string>
     Interpret(s, line);
     size_t arrow = line.find(" > ");
     if (line.substr(0, 4) != "DIR " || arrow == std::string_view::npos || extra.empty()) return;
+    std::string_view target = line.substr(arrow + 3);
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
+      target = target.substr(1, target.size() - 2);
+    }
     TextFile file(s.dos);
-    file.Assign(line.substr(arrow + 3));
+    file.Assign(target);
     file.Append();
     for (const auto& text : extra) file.Write(text + "\r\n");
     file.Close();

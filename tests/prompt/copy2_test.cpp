@@ -150,7 +150,7 @@ TEST(Copy2Copy, SizesAreCopiedExactly) {
     EXPECT_TRUE(h.c().ReadFile("OUT/" + name) == bytes) << name;
   }
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.BIN > C:\\VDX.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.BIN\" > \"C:\\VDX.DIR\"");
   EXPECT_FALSE(h.c().Exists("VDX.DIR"));
 }
 
@@ -361,7 +361,7 @@ TEST(Copy2Failures, AUsersFileOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("VDX1.DIR"));
   EXPECT_FALSE(h.c().Exists("OUT/VDX1.DIR"));  // the work file is not in its own listing
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.* > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.*\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
@@ -376,7 +376,7 @@ TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("nowhere"));
   EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.TXT > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.TXT\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, TargetCannotBeCreatedLeavesEarlierCopies) {
