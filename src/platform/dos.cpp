@@ -1066,8 +1066,13 @@ bool Dos::IsDirectory(std::string_view dos_name) const {
 
 namespace {
 
-// What an entry's host file shows now; false when it is gone. Links are followed, and a link
-// that leads nowhere is shown as itself.
+// "C:\DIR\SUB" from the first `count` DOS names of a walk.
+std::string DirText(char drive, const std::vector<std::string>& names, size_t count) {
+  return std::string(1, drive) + ":\\" + JoinDos(names, count);
+}
+
+// What an entry's host file shows now (`name` in `dir_fd`); false when it is gone. Links are
+// followed, and a link that leads nowhere is shown as itself.
 bool StatEntry(int dir_fd, const char* name, Dos::DirEntry* entry) {
   struct stat st;
   if (fstatat(dir_fd, name, &st, 0) != 0 && fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -1106,7 +1111,7 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
   const std::string& host = w.host;
   DIR* d = opendir(host.c_str());
   if (d == nullptr) return std::nullopt;
-  std::string dir = std::string(1, canon->drive) + ":\\" + JoinDos(w.names, w.names.size());
+  std::string dir = DirText(canon->drive, w.names, w.names.size());
   std::vector<DirEntry> out;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
@@ -1138,17 +1143,14 @@ std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
   Walk w = WalkHost(drives_.at(canon->drive).host_root, comps, held_.get());
   if (w.found < comps.size()) return std::nullopt;
   DirEntry entry;
+  if (!StatEntry(AT_FDCWD, w.host.c_str(), &entry)) return std::nullopt;
+  // "FILE\" and "FILE\." name a directory: a file there is not what they stand for.
+  if (NamesDirectory(dos_name) && !entry.is_dir) return std::nullopt;
   entry.dir_host = ParentHost(w.host);
   entry.host_name = w.host.substr(w.host.find_last_of('/') + 1);
   entry.name = DosForm(entry.host_name, &entry.nameable);
   entry.drive = canon->drive;
-  comps.pop_back();
-  entry.dir = std::string(1, canon->drive) + ":\\" + JoinDos(w.names, comps.size());
-  int dir_fd = open(entry.dir_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool found = dir_fd >= 0 && StatEntry(dir_fd, entry.host_name.c_str(), &entry);
-  if (dir_fd >= 0) close(dir_fd);
-  // "FILE\" and "FILE\." name a directory: a file there is not what they stand for.
-  if (!found || (NamesDirectory(dos_name) && !entry.is_dir)) return std::nullopt;
+  entry.dir = DirText(canon->drive, w.names, comps.size() - 1);
   return entry;
 }
 
@@ -1163,12 +1165,9 @@ std::optional<Dos::DirEntry> Dos::PlaceIn(std::string_view dos_dir, const DirEnt
   entry.host_name = like.host_name;
   entry.nameable = like.nameable;
   entry.drive = canon->drive;
-  entry.dir = std::string(1, canon->drive) + ":\\" + JoinDos(w.names, w.names.size());
+  entry.dir = DirText(canon->drive, w.names, w.names.size());
   entry.dir_host = w.host;
-  if (int dir_fd = open(w.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-    StatEntry(dir_fd, entry.host_name.c_str(), &entry);
-    close(dir_fd);
-  }
+  if (std::string host = EntryHost(entry); !host.empty()) StatEntry(AT_FDCWD, host.c_str(), &entry);
   return entry;
 }
 

@@ -91,6 +91,19 @@ inline bool AtBackground(Harness& h) {
   return h.Text(1, 1, static_cast<int>(sizeof kBanner - 1)) == kBanner;
 }
 
+// The error screen's message, then ESC once it waits.
+inline void ExpectError(Harness& h, const std::string& message, bool* seen) {
+  h.front().TypeWhen(
+      [&h, message, seen] {
+        if (!ScreenHas(h, kErrorWait)) return false;
+        *seen = h.Text(5, 7, static_cast<int>(message.size())) == message;
+        EXPECT_TRUE(*seen) << h.Dump();
+        return true;
+      },
+      "");
+  h.front().Type("<Esc>");
+}
+
 // Whether the screen shows `want` from (col, row); says what it shows instead.
 inline ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
   std::string got = h.Text(col, row, static_cast<int>(want.size()));

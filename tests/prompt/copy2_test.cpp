@@ -17,6 +17,7 @@ namespace {
 
 using vdx::testing::AtBackground;
 using vdx::testing::CopyBytes;
+using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::InstallListingInterpreter;
@@ -36,19 +37,6 @@ bool ScreenBlank(Harness& h) {
   for (int row = 1; row <= 25; ++row)
     if (h.Row(row) != Blank(80)) return false;
   return true;
-}
-
-// The error screen's message, then ESC once it waits.
-void ExpectError(Harness& h, const std::string& message, bool* seen) {
-  h.front().TypeWhen(
-      [&h, message, seen] {
-        if (!ScreenHas(h, kErrorWait)) return false;
-        *seen = h.Text(5, 7, static_cast<int>(message.size())) == message;
-        EXPECT_TRUE(*seen) << h.Dump();
-        return true;
-      },
-      "");
-  h.front().Type("<Esc>");
 }
 
 TEST(Copy2Help, AloneAndWithTheQuestionSwitch) {
