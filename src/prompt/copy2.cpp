@@ -228,9 +228,12 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
   text.Close();
   job.Sources = ResolveListed(s, job);
   // Listing the directory that holds the work file lists the work file too.
+  std::string listing_name = listing.substr(std::string(kListingDir).size());
   if (std::optional<Dos::DirEntry> work = s.dos.Entry(listing)) {
     for (size_t i = 0; i < job.Sources.size(); ++i) {
-      if (!s.dos.SameFile(job.Sources[i], *work)) continue;
+      std::string upper = job.FileNames[i];
+      UpperName(upper);
+      if (upper != listing_name || !s.dos.SameFile(job.Sources[i], *work)) continue;
       job.Sources.erase(job.Sources.begin() + static_cast<std::ptrdiff_t>(i));
       job.FileNames.erase(job.FileNames.begin() + static_cast<std::ptrdiff_t>(i));
       break;
@@ -310,8 +313,8 @@ bool CheckNotOntoItself(Session& s, CopyJob& job) {
         continue;
       }
     }
-    std::optional<Dos::DirEntry> target = TargetPlace(s, job, static_cast<int64_t>(i) + 1);
-    if (target && s.dos.Exists(*target) && s.dos.SameFile(job.Sources[i], *target)) {
+    std::optional<Dos::DirEntry> target = ExistingTarget(s, job, static_cast<int64_t>(i) + 1);
+    if (target && s.dos.SameFile(job.Sources[i], *target)) {
       FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
       return false;
     }

@@ -58,21 +58,30 @@ int JobPercent(Session& s, const CopyJob& job) {
   return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }
 
-std::optional<Dos::DirEntry> TargetPlace(Session& s, const CopyJob& job, int64_t index) {
+namespace {
+
+// The source's own host name in the destination, for a source that no DOS name reaches.
+std::optional<Dos::DirEntry> HostNamedTarget(Session& s, const CopyJob& job, int64_t index) {
   const Dos::DirEntry& source = job.Sources[index - 1];
-  if (!source.nameable) return s.dos.PlaceIn(job.DestDir, source);
-  return s.dos.Entry(job.DestDir + job.FileNames[index - 1]);
+  if (source.nameable) return std::nullopt;
+  return s.dos.PlaceIn(job.DestDir, source);
 }
 
+}  // namespace
+
 void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target) {
-  const Dos::DirEntry& source = job.Sources[index - 1];
-  std::optional<Dos::DirEntry> place;
-  if (!source.nameable) place = s.dos.PlaceIn(job.DestDir, source);
-  if (place) {
+  if (std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index)) {
     target.AssignEntry(*place, true);
   } else {
     target.AssignFromFile(job.DestDir + job.FileNames[index - 1]);
   }
+}
+
+std::optional<Dos::DirEntry> ExistingTarget(Session& s, const CopyJob& job, int64_t index) {
+  if (job.Sources[index - 1].nameable) return s.dos.Entry(job.DestDir + job.FileNames[index - 1]);
+  std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index);
+  if (place && !s.dos.Exists(*place)) return std::nullopt;
+  return place;
 }
 
 bool BeginFile(Session& s, CopyJob& job) {

@@ -42,11 +42,12 @@ int JobPercent(Session& s, const CopyJob& job);
 // Targets take their names from the listing, not from the user, so a link of a target's name
 // in the destination is refused (it could lead anywhere) with this message.
 std::string LinkRefusal(const std::string& target);
-// Where file `index` (from 1) is copied to: its name in the destination, or, for a source that
-// no DOS name reaches, its own host name there. nullopt when the destination is gone.
-std::optional<Dos::DirEntry> TargetPlace(Session& s, const CopyJob& job, int64_t index);
-// Assigns that target, never to be opened through a link (see LinkRefusal).
+// File `index` (from 1) is copied to its name in the destination, or, for a source that no DOS
+// name reaches, to its own host name there. Assigns that target, never to be opened through a
+// link (see LinkRefusal).
 void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target);
+// The file already at that target; nullopt for none.
+std::optional<Dos::DirEntry> ExistingTarget(Session& s, const CopyJob& job, int64_t index);
 // Opens the source of file FileIndex and creates its target (an existing file is replaced).
 // False when the job ended on a failure, which has been reported.
 bool BeginFile(Session& s, CopyJob& job);
