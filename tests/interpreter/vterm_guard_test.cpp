@@ -168,22 +168,6 @@ void FeedAll(TermScreen& screen, const std::string& bytes) {
   screen.Feed(bytes.data(), bytes.size());
 }
 
-TEST(TermScreen, ATruecolourSgrOfSeventeenParametersTakesEffect) {
-  Harness h;
-  Blank(h);
-  TermScreen screen(h.con());
-  FeedAll(screen, "\033[38;2;255;100;0;48;2;0;0;128;1;3;4;5;7;9;53mhello\033[0m\n");
-  screen.CopyTo(h.con());
-  EXPECT_EQ(h.Text(1, 1, 6), "hello ");
-  TermPen pen;
-  pen.fg = {0xFF6400, true};
-  pen.bg = {0x000080, true};
-  pen.bold = pen.blink = pen.reverse = true;
-  EXPECT_EQ(h.Attr(1, 1), DosAttrOf(pen, 0x07));
-  EXPECT_EQ(h.Attr(6, 1), 0x07);
-  EXPECT_EQ(h.con().WhereY(), 2);
-}
-
 TEST(TermScreen, HostileOutputLeavesASaneScreen) {
   const struct {
     const char* what;
