@@ -38,9 +38,10 @@ constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13,
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT,    SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,
                                  SIGFPE,  SIGILL, SIGTRAP,   SIGSYS,  SIGXCPU, SIGALRM,  SIGUSR1,
                                  SIGUSR2, SIGIO,  SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// A crash: its handler is put in whatever was set before, and hands the signal on to that.
 bool IsFault(int sig) {
   return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
-         sig == SIGSYS;
+         sig == SIGSYS || sig == SIGABRT;
 }
 
 // What the signal handlers need to give the terminal back. Filled while the terminal is set up,
@@ -133,8 +134,11 @@ void InstallSignalHandlers() {
   auto install = [&sa](int sig) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (!IsFault(sig) && old.sa_handler == SIG_IGN) return;
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
+    // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
+    // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
+    const bool taken = (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL;
+    if (!IsFault(sig) && taken) return;
     sigaction(sig, &sa, &g_restore.old_actions[sig]);
     g_restore.installed[sig] = true;
   };
