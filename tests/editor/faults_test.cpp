@@ -80,8 +80,8 @@ TEST(EditorFaults, AFileShortenedWhileOpenShowsBlanksAndDoesNotGrow) {
   const std::string path = h.c().HostPath("F.BIN");
   EditorRun run(h, bytes);
   run.AddThen("<Space>", [path] { ASSERT_EQ(truncate(path.c_str(), 700), 0); });
-  run.Add({"<F5>", "<F1>", "Q", "<Esc>", "Y", "x", "<Esc>", "<F3>", "46<Enter>", "120<Enter>",
-           "x", "<F2>", "2000<Enter>", "<Esc>"});
+  run.Add({"<F5>", "<F1>", "Q", "<Esc>", "Y", "x", "<Esc>", "<F3>", "46<Enter>", "120<Enter>", "x",
+           "<F2>", "2000<Enter>", "<Esc>"});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(PageCells(run.before(1)), std::string(188, '.') + std::string(324, ' '));
   // The bytes still inside the file are saved; those cut off cannot be, and that is said.
