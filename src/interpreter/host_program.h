@@ -23,9 +23,11 @@ std::string FindHostProgram(Session& s, std::string_view word);
 // Runs argv (host strings in UTF-8; argv[0] a host path, or a name looked up on PATH) in host_dir
 // inside a pseudo-terminal of 80 x 25 whose screen is drawn into the console from its cursor on.
 // With stdout_fd >= 0 the program's standard output goes to that descriptor instead
-// (redirection); its input and errors stay on the terminal. The keys typed go to the program as
-// the terminal sends them (only the cursor keys follow the mode the program asked for), so
-// Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended, the cursor
+// (redirection); its input and errors stay on the terminal. The keys typed ahead after the line
+// that started it, and those typed while it runs, go to the program as an xterm sends them in
+// the modes it has set, whatever the user's terminal; pastes and mouse reports too, when it asks
+// for them. Ctrl+C reaches it as SIGINT through the terminal. What it has not read when it ends
+// is dropped. Returns when the program has ended, the cursor
 // on the line below its output; returns false, after printing "Cannot run <name>: <reason>" in the
 // console, when it cannot be started.
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,

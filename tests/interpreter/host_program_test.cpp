@@ -16,6 +16,7 @@
 
 #include "interpreter/term_screen.h"
 #include "platform/cp437.h"
+#include "platform/keydecoder.h"
 #include "support/harness.h"
 
 namespace vdx {
@@ -477,14 +478,24 @@ TEST(TermScreen, JumpScrollShowsWhatFullInterpretationShows) {
   }
 }
 
+// What the program is sent for bytes the user's terminal sent: decoded, then encoded afresh.
+std::string ProgramKeys(TermScreen& screen, std::string_view typed) {
+  KeyDecoder decoder;
+  decoder.Feed(typed);
+  if (decoder.PendingEscape()) decoder.Timeout();
+  std::string out;
+  for (const InputEvent& e : decoder.TakeEvents()) screen.EncodeInput(e, out);
+  return out;
+}
+
 TEST(TermScreen, CursorKeysFollowTheModeTheProgramAskedFor) {
   Harness h;
   TermScreen screen(h.con());
   const std::string typed = "a\x03\x1b[A\x1bOB\x1b[H\x1b[5~\x1b[";
-  EXPECT_EQ(screen.ProgramKeys(typed), "a\x03\x1b[A\x1b[B\x1b[H\x1b[5~\x1b[");
+  EXPECT_EQ(ProgramKeys(screen, typed), "a\x03\x1b[A\x1b[B\x1b[H\x1b[5~\x1b[");
   const std::string application = "\x1b[?1h";
   screen.Feed(application.data(), application.size());
-  EXPECT_EQ(screen.ProgramKeys(typed), "a\x03\x1bOA\x1bOB\x1bOH\x1b[5~\x1b[");
+  EXPECT_EQ(ProgramKeys(screen, typed), "a\x03\x1bOA\x1bOB\x1bOH\x1b[5~\x1b[");
   EXPECT_EQ(screen.TakeReplies(), "");
 }
 
