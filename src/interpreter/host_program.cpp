@@ -18,7 +18,7 @@
 #include <cstring>
 #include <optional>
 
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_file.h"

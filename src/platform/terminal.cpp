@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ansi_colours.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 
@@ -28,9 +29,6 @@
 
 namespace vdx {
 namespace {
-
-// DOS colour number -> ANSI colour number (the terminal counts red before blue).
-constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -326,14 +324,14 @@ void TerminalFrontEnd::SetUpColours() {
   for (int a = 0; a < 256; ++a) {
     int fg = a & 15, bg = (a >> 4) & 7;
     attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
-    short f = 0, b = kAnsiColour[bg];
+    short f = 0, b = static_cast<short>(AnsiColourOf(bg));
     int pair = 0;
     if (mode == kSixteen) {
-      f = kAnsiColour[fg];
+      f = static_cast<short>(AnsiColourOf(fg));
       pair = b * 16 + f;
     } else if (mode == kEight) {
       // Bright colours as bold over the base colour where the terminal has only eight.
-      f = kAnsiColour[fg] & 7;
+      f = static_cast<short>(AnsiColourOf(fg) & 7);
       pair = b * 8 + f;
       if (fg >= 8) attrs |= A_BOLD;
     } else {

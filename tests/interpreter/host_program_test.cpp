@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 #include "platform/cp437.h"
 #include "support/harness.h"
 
