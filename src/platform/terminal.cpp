@@ -18,6 +18,7 @@
 #include "platform/ansi_colours.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
+#include "platform/signal_chain.h"
 
 // ncurses last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
@@ -47,12 +48,11 @@ struct RestoreState {
   volatile sig_atomic_t suspended = 0;  // a child program has the terminal
   volatile sig_atomic_t resized = 0;
   int wake_write_fd = -1;
-  struct sigaction old_actions[NSIG];
-  bool installed[NSIG] = {};
   struct sigaction old_winch;
 };
 RestoreState g_restore;
-bool g_open = false;  // only one terminal front end at a time: the signal state is process-wide
+SignalChain g_ending;  // the handlers of kFatalSignals
+bool g_open = false;   // only one terminal front end at a time: the signal state is process-wide
 bool g_atexit_registered = false;
 char g_alt_stack[64 * 1024];
 
@@ -87,8 +87,7 @@ void OnFatalSignal(int sig) {
   FlushFileBuffersFromSignal();    // what the program wrote reaches its files before it ends
   RestoreFromSignal();
   // Hand the signal on to what was there before (the default action, or a sanitizer's report).
-  sigaction(sig, &g_restore.old_actions[sig], nullptr);
-  raise(sig);
+  g_ending.HandOn(sig);
   errno = saved_errno;
 }
 
@@ -120,18 +119,8 @@ void InstallSignalHandlers() {
     alt.ss_size = sizeof(g_alt_stack);
     sigaltstack(&alt, nullptr);
   }
-  struct sigaction sa {};
-  sa.sa_handler = OnFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_ONSTACK;
-  for (int sig : kFatalSignals) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (!IsFault(sig) && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, &g_restore.old_actions[sig]);
-    g_restore.installed[sig] = true;
-  }
+  // A fault is caught even where it was ignored: the terminal must come back all the same.
+  for (int sig : kFatalSignals) g_ending.Install(sig, OnFatalSignal, IsFault(sig));
   struct sigaction winch {};
   winch.sa_handler = OnWinch;
   sigemptyset(&winch.sa_mask);
@@ -140,11 +129,7 @@ void InstallSignalHandlers() {
 }
 
 void RemoveSignalHandlers() {
-  for (int sig : kFatalSignals) {
-    if (!g_restore.installed[sig]) continue;
-    sigaction(sig, &g_restore.old_actions[sig], nullptr);
-    g_restore.installed[sig] = false;
-  }
+  g_ending.RemoveAll();
   sigaction(SIGWINCH, &g_restore.old_winch, nullptr);
 }
 

@@ -1,0 +1,25 @@
+// Handlers put in front of what a signal had before, which then gets the signal too: the
+// terminal's (give the screen back) and a running host program's (hang up its group) stand in
+// one chain, each handing on to the one below it.
+#pragma once
+#include <signal.h>
+
+namespace vdx {
+
+class SignalChain {
+ public:
+  // Puts `handler` in front of `sig`, on the alternate signal stack where there is one. A signal
+  // the caller chose to ignore (nohup, a background job) stays ignored unless `even_if_ignored`.
+  void Install(int sig, void (*handler)(int), bool even_if_ignored = false);
+  // Every signal installed and not yet handed on gets what it had before.
+  void RemoveAll();
+  // From inside the handler of `sig`: what was there before takes over, and gets the signal as
+  // soon as the handler returns. Async-signal-safe.
+  void HandOn(int sig);
+
+ private:
+  struct sigaction previous_[NSIG];
+  volatile sig_atomic_t installed_[NSIG] = {};
+};
+
+}  // namespace vdx
