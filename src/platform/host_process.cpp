@@ -112,8 +112,8 @@ void WriteFailure(int fd, int stage) {
 [[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
                              const char* dir, int stdout_fd, int failure_fd) {
   // Signals as a program expects them, whatever vdx was started with or has set.
-  for (int sig :
-       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU,
+                  SIGCHLD, SIGWINCH}) {
     signal(sig, SIG_DFL);
   }
   sigset_t none;
@@ -169,7 +169,9 @@ class SignalGuard {
  public:
   explicit SignalGuard(pid_t child) {
     g_child_group = child;
-    for (int sig : kEndSignals) g_child_chain.Install(sig, OnEndSignal);
+    for (int sig : kEndSignals) {
+      g_child_chain.Install(sig, OnEndSignal, SignalChain::Over::kAllButIgnored);
+    }
   }
   ~SignalGuard() {
     g_child_chain.RemoveAll();

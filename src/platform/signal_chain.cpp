@@ -4,21 +4,22 @@
 
 namespace vdx {
 
-void SignalChain::Install(int sig, void (*handler)(int), bool even_if_ignored) {
+void SignalChain::Install(int sig, void (*handler)(int), Over over) {
   if (sig <= 0 || sig >= NSIG) return;
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  if (!even_if_ignored && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_ONSTACK;
-  // Installed twice, the second would keep the first as what was there before.
-  if (!installed_[sig]) {
-    sigaction(sig, &sa, &previous_[sig]);
-  } else {
-    sigaction(sig, &sa, nullptr);
+  if (installed_[sig]) {
+    sigaction(sig, &sa, nullptr);  // what was there before ours stays the one to hand on to
+    return;
   }
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  const bool plain = !(old.sa_flags & SA_SIGINFO);
+  if (over == Over::kAllButIgnored && plain && old.sa_handler == SIG_IGN) return;
+  if (over == Over::kDefaultOnly && !(plain && old.sa_handler == SIG_DFL)) return;
+  sigaction(sig, &sa, &previous_[sig]);
   installed_[sig] = 1;
 }
 

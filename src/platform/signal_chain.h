@@ -8,9 +8,15 @@ namespace vdx {
 
 class SignalChain {
  public:
-  // Puts `handler` in front of `sig`, on the alternate signal stack where there is one. A signal
-  // the caller chose to ignore (nohup, a background job) stays ignored unless `even_if_ignored`.
-  void Install(int sig, void (*handler)(int), bool even_if_ignored = false);
+  // What a handler is put in front of.
+  enum class Over {
+    kAnything,       // whatever was set (a crash: a sanitizer's handler gets it next)
+    kAllButIgnored,  // a signal the caller chose to ignore (nohup, a background job) stays so
+    kDefaultOnly,    // ... and one that something else handles (a profiler's SIGPROF) stays too
+  };
+  // Puts `handler` in front of what `sig` has, as `over` allows, on the alternate signal stack
+  // where there is one.
+  void Install(int sig, void (*handler)(int), Over over);
   // Every signal installed and not yet handed on gets what it had before.
   void RemoveAll();
   // From inside the handler of `sig`: what was there before takes over, and gets the signal as

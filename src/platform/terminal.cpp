@@ -31,10 +31,16 @@
 namespace vdx {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program, but SIGKILL (which cannot be caught) and
+// SIGPIPE and SIGXFSZ (ignored: a write then fails and is reported); the real-time signals are
+// added at install.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT,    SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,
+                                 SIGFPE,  SIGILL, SIGTRAP,   SIGSYS,  SIGXCPU, SIGALRM,  SIGUSR1,
+                                 SIGUSR2, SIGIO,  SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// A crash: its handler is put in whatever was set before, and hands the signal on to that.
 bool IsFault(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE;
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
 }
 
 // What the signal handlers need to give the terminal back. Filled while the terminal is set up,
@@ -119,8 +125,15 @@ void InstallSignalHandlers() {
     alt.ss_size = sizeof(g_alt_stack);
     sigaltstack(&alt, nullptr);
   }
-  // A fault is caught even where it was ignored: the terminal must come back all the same.
-  for (int sig : kFatalSignals) g_ending.Install(sig, OnFatalSignal, IsFault(sig));
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
+  // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
+  // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
+  auto install = [](int sig) {
+    g_ending.Install(sig, OnFatalSignal,
+                     IsFault(sig) ? SignalChain::Over::kAnything : SignalChain::Over::kDefaultOnly);
+  };
+  for (int sig : kFatalSignals) install(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
   struct sigaction winch {};
   winch.sa_handler = OnWinch;
   sigemptyset(&winch.sa_mask);
@@ -239,6 +252,12 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   }
   wake_read_fd_ = fds[0];
   g_restore.wake_write_fd = fds[1];
+  // A write past the file-size limit or into a pipe nobody reads fails (EFBIG, EPIPE) and the
+  // tool says so, instead of ending the program with the terminal left raw. For the rest of
+  // the run, since files are still flushed after the terminal is given back; programs started
+  // from here get the default actions back.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   // Ours before ncurses starts, so it leaves SIGINT, SIGTERM and SIGWINCH to us.
   InstallSignalHandlers();
   g_open = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace vdx {
@@ -50,8 +51,8 @@ class KeepAction {
 TEST(SignalChain, EachHandlerRunsThenWhatWasThereBefore) {
   KeepAction keep(SIGUSR1);
   signal(SIGUSR1, Base);
-  g_lower.Install(SIGUSR1, Lower);
-  g_upper.Install(SIGUSR1, Upper);
+  g_lower.Install(SIGUSR1, Lower, SignalChain::Over::kAllButIgnored);
+  g_upper.Install(SIGUSR1, Upper, SignalChain::Over::kAllButIgnored);
   g_count = 0;
   raise(SIGUSR1);
   EXPECT_EQ(std::string(g_seen, g_count), "ulb");
@@ -64,22 +65,39 @@ TEST(SignalChain, EachHandlerRunsThenWhatWasThereBefore) {
 TEST(SignalChain, RemoveAllPutsBackWhatWasThere) {
   KeepAction keep(SIGUSR1);
   signal(SIGUSR1, Base);
-  g_lower.Install(SIGUSR1, Lower);
-  g_lower.Install(SIGUSR1, Lower);  // twice: what was there before is still Base
+  g_lower.Install(SIGUSR1, Lower, SignalChain::Over::kAnything);
+  // Twice, and by a rule that would not put it over Base: what was there before is still Base.
+  g_lower.Install(SIGUSR1, Lower, SignalChain::Over::kDefaultOnly);
   EXPECT_EQ(HandlerOf(SIGUSR1), Lower);
   g_lower.RemoveAll();
   EXPECT_EQ(HandlerOf(SIGUSR1), Base);
 }
 
-TEST(SignalChain, AnIgnoredSignalStaysIgnoredUnlessAskedOtherwise) {
-  KeepAction keep(SIGUSR2);
-  signal(SIGUSR2, SIG_IGN);
-  g_lower.Install(SIGUSR2, Lower);
-  EXPECT_EQ(HandlerOf(SIGUSR2), SIG_IGN);
-  g_lower.Install(SIGUSR2, Lower, /*even_if_ignored=*/true);
-  EXPECT_EQ(HandlerOf(SIGUSR2), Lower);
-  g_lower.RemoveAll();
-  EXPECT_EQ(HandlerOf(SIGUSR2), SIG_IGN);
+TEST(SignalChain, WhatAHandlerGoesInFrontOf) {
+  using Over = SignalChain::Over;
+  using Handler = void (*)(int);
+  struct Case {
+    Handler before;
+    Over over;
+    bool installed;
+  };
+  const Case cases[] = {
+      {SIG_DFL, Over::kAnything, true},       {SIG_IGN, Over::kAnything, true},
+      {Base, Over::kAnything, true},          {SIG_DFL, Over::kAllButIgnored, true},
+      {SIG_IGN, Over::kAllButIgnored, false}, {Base, Over::kAllButIgnored, true},
+      {SIG_DFL, Over::kDefaultOnly, true},    {SIG_IGN, Over::kDefaultOnly, false},
+      {Base, Over::kDefaultOnly, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    KeepAction keep(SIGUSR2);
+    signal(SIGUSR2, c.before);
+    SignalChain chain;
+    chain.Install(SIGUSR2, Lower, c.over);
+    EXPECT_EQ(HandlerOf(SIGUSR2), c.installed ? Lower : c.before) << "case " << i;
+    chain.RemoveAll();
+    EXPECT_EQ(HandlerOf(SIGUSR2), c.before) << "case " << i;
+  }
 }
 
 }  // namespace
