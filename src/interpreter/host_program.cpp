@@ -21,7 +21,7 @@
 #include "interpreter/term_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/dos_file.h"
+#include "platform/io_engine.h"
 
 extern char** environ;
 
@@ -441,7 +441,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   std::vector<char*> c_args = CStrings(args), c_env = CStrings(env);
   std::vector<char*> c_script_args = CStrings(script_args);
 
-  FlushFileBuffers();  // the program may read what vdx has written
+  s.dos.Io().FlushAll();  // the program may read what vdx has written
   int failure_pipe[2];
   if (pipe2(failure_pipe, O_CLOEXEC) != 0) {
     Report(s, report, "Cannot run " + ProgramName(argv) + ": " + std::strerror(errno));

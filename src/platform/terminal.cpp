@@ -16,7 +16,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
-#include "platform/dos_file.h"
+#include "platform/files_at_signal.h"
 
 // ncurses last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
