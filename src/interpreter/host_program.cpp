@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_process.h"
+#include "platform/io_engine.h"
 
 namespace vdx {
 namespace {
@@ -79,6 +80,7 @@ bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std:
                     int stdout_fd) {
   if (argv.empty() || argv[0].empty()) return false;
   std::string failure;
+  s.dos.Io().FlushAll();  // the program may read what vdx has written
   if (RunHostProcess(s.con, {argv, host_dir, stdout_fd}, &failure)) return true;
   s.con.WriteLn("Cannot run " + Utf8ToCp437(argv[0]) + ": " + failure);
   return false;

@@ -20,7 +20,6 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dos_file.h"
 #include "platform/signal_chain.h"
 #include "platform/term_screen.h"
 
@@ -387,7 +386,6 @@ bool RunHostProcess(Console& con, const HostCommand& command, std::string* failu
   std::vector<char*> c_args = CStrings(args), c_env = CStrings(env);
   std::vector<char*> c_script_args = CStrings(script_args);
 
-  FlushFileBuffers();  // the program may read what vdx has written
   int failure_pipe[2];
   if (pipe2(failure_pipe, O_CLOEXEC) != 0) return Fail(failure, std::strerror(errno));
   Child child;

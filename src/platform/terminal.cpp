@@ -17,7 +17,7 @@
 
 #include "platform/ansi_colours.h"
 #include "platform/cp437.h"
-#include "platform/dos_file.h"
+#include "platform/files_at_signal.h"
 #include "platform/signal_chain.h"
 
 // ncurses last: its headers define many short macros.

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host_process.h"
+#include "platform/io_engine.h"
 
 namespace vdx {
 
@@ -40,6 +41,7 @@ namespace {
 // the console as any host program runs, and waits. A failure to start it is not reported.
 void RunHostInterpreter(Session& s, const std::string& comspec, std::string_view command_line) {
   std::string dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
+  s.dos.Io().FlushAll();  // the program may read what vdx has written
   RunHostProcess(s.con, {{comspec, "/C", Cp437ToUtf8(command_line)}, dir});
 }
 

@@ -34,7 +34,7 @@ struct Session {
     // While the program waits for the user, the files on disk are as far as it has written; and
     // a floppy may be changed meanwhile, so what a drive with a capacity holds is measured anew.
     con.SetIdleHook([this] {
-      FlushFileBuffers();
+      dos.Io().FlushAll();
       dos.ForgetStoredBytes();
     });
   }
