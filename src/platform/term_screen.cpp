@@ -212,7 +212,10 @@ TermScreen::TermScreen(Console& con) {
       auto* self = static_cast<TermScreen*>(user);
       if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = val->boolean != 0;
       if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean != 0;
-      if (prop == VTERM_PROP_MOUSE) self->mouse_ = MouseOf(val->number);
+      if (prop == VTERM_PROP_MOUSE) {
+        self->mouse_ = MouseOf(val->number);
+        if (self->mouse_ == HostTerminalModes::Mouse::kOff) self->mouse_held_ = 0;
+      }
       self->changed_ = true;
       return 1;
     };
@@ -342,6 +345,8 @@ void TermScreen::EncodeInput(const InputEvent& event, std::string& out) {
 }
 
 void TermScreen::EncodeMouse(const InputEvent& event) {
+  // libvterm 0.1.4 reports buttons also to a program that never asked for them.
+  if (mouse_ == HostTerminalModes::Mouse::kOff) return;
   const MouseReport& m = event.mouse;
   const auto mods = static_cast<VTermModifier>(event.mods & VTERM_ALL_MODS_MASK);
   const bool inside = m.col >= 1 && m.col <= kScreenCols && m.row >= 1 && m.row <= kScreenRows;
