@@ -251,9 +251,9 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     }
     return;
   }
-  const DriveSpec* drive = s.dos.Drive(where->drive);
+  const Drive* drive = s.dos.FindDrive(where->drive);
   if (!lister.Line(std::string(" Volume in drive ") + where->drive + " is " +
-                   (drive ? drive->host_root : std::string("?")))) {
+                   (drive ? drive->host_root() : std::string("?")))) {
     return;
   }
   if (!listed) {

@@ -2,7 +2,6 @@
 // the sticky I/O result. Names are code page 437 bytes throughout. The file variables on them:
 // platform/dos_file.h (untyped files), platform/dos_text.h (text files).
 #pragma once
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,10 +42,45 @@ enum IoCode : int {
 };
 
 struct HeldNames;
+struct HostWalk;
 
+// What a drive is made of: the host directory that stands for it and, for a drive of a given
+// size, that size.
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
+};
+
+// One drive: its host directory and capacity, its own current directory, and what is known of
+// its space. Files report what their writes, truncations and erasures change, so the bytes
+// stored on a drive with a capacity are measured once (lazily) and then kept by arithmetic.
+class Drive {
+ public:
+  explicit Drive(DriveSpec spec);
+  const std::string& host_root() const { return spec_.host_root; }
+  const std::optional<uint64_t>& capacity_bytes() const { return spec_.capacity_bytes; }
+  // "" at the root, else "DIR\SUB" (no leading "\").
+  const std::string& cwd() const { return cwd_; }
+  void SetCwd(std::string dos_dir) { cwd_ = std::move(dos_dir); }
+
+  // Bytes a write of `want` bytes at the end of a file may add before the drive is full (want
+  // itself without a capacity).
+  uint64_t WritableBytes(uint64_t want) const;
+  // The host's free space under the root, less what this program has written since it asked.
+  int64_t HostFreeBytes() const;
+  void NoteGrowth(int64_t delta_bytes);
+  // The stored bytes are measured again when next asked (the disk may have been changed).
+  void ForgetStoredBytes() { stored_bytes_ = -1; }
+
+ private:
+  DriveSpec spec_;
+  std::string cwd_;
+  mutable int64_t stored_bytes_ = -1;  // with a capacity: bytes below the root; -1 unmeasured
+  // The host's free space, asked at most every few milliseconds: block loops check it after
+  // every record. The bytes this program has added since are taken off the figure.
+  mutable int64_t host_free_bytes_ = 0;
+  mutable int64_t host_free_asked_ns_ = -1;
+  mutable int64_t grown_since_asked_ = 0;
 };
 
 // A canonical DOS path: drive letter and an absolute path "\DIR\NAME" ("\" for the root).
@@ -204,13 +238,16 @@ class Dos {
   void NoteDiskFull() { disk_full_ = true; }
   bool TakeDiskFull() { return std::exchange(disk_full_, false); }
 
-  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
-  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
+  // What a file's write, truncation or erasure changed on its drive (see Drive).
   void NoteGrowth(char drive, int64_t delta_bytes);
   void NoteCreated(const std::string& host);  // a file that did not exist, created
-  const DriveSpec* Drive(char letter) const;
+  const Drive* FindDrive(char letter) const;  // nullptr for a drive that does not exist
 
  private:
+  Drive* MutableDrive(char letter);
+  // The one walk from a canonical DOS path to the host: from its drive's root, each existing
+  // component in the letter case found on disk (see HostPath). An unknown drive walks nothing.
+  HostWalk WalkPath(const DosPath& path, HeldNames* held = nullptr) const;
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
   void EraseHost(const std::string& host, char drive);
@@ -219,18 +256,7 @@ class Dos {
   std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
-  std::map<char, DriveSpec> drives_;
-  std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
-  mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
-  // The host's free space, asked at most every few milliseconds: block loops check it after
-  // every record. The bytes this program has added since are taken off the figure.
-  struct HostFree {
-    int64_t bytes = 0;
-    int64_t asked_ns = -1;
-    int64_t grown_since = 0;
-  };
-  int64_t HostFreeBytes(char drive, const std::string& root) const;
-  mutable std::array<HostFree, 26> host_free_{};
+  std::map<char, Drive> drives_;     // by upper-case letter
   char current_drive_ = 'C';
   int io_result_ = 0;
   bool disk_full_ = false;

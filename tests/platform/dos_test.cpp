@@ -281,8 +281,8 @@ TEST(DosEnvironment, DrivesComeFromHomeRootAndVariables) {
   EXPECT_EQ(dos.CurrentDir(), "D:\\Sub");
   EXPECT_EQ(dos.CurrentDir('C'), "C:\\");
   ASSERT_TRUE(dos.HasDrive('C') && dos.HasDrive('Z'));
-  EXPECT_EQ(dos.Drive('C')->host_root, home.path());
-  EXPECT_EQ(dos.Drive('Z')->host_root, "/");
+  EXPECT_EQ(dos.FindDrive('C')->host_root(), home.path());
+  EXPECT_EQ(dos.FindDrive('Z')->host_root(), "/");
   EXPECT_FALSE(dos.HasDrive('H'));
   const struct {
     char drive;
@@ -290,11 +290,11 @@ TEST(DosEnvironment, DrivesComeFromHomeRootAndVariables) {
   } caps[] = {{'A', 1474560}, {'B', 512}, {'E', 2u << 20}, {'F', 1u << 30}};
   for (const auto& c : caps) {
     ASSERT_TRUE(dos.HasDrive(c.drive)) << c.drive;
-    EXPECT_EQ(dos.Drive(c.drive)->capacity_bytes.value_or(0), c.bytes) << c.drive;
+    EXPECT_EQ(dos.FindDrive(c.drive)->capacity_bytes().value_or(0), c.bytes) << c.drive;
   }
   ASSERT_TRUE(dos.HasDrive('G'));
-  EXPECT_EQ(dos.Drive('G')->host_root, other.Host("a:b"));
-  EXPECT_FALSE(dos.Drive('G')->capacity_bytes.has_value());
+  EXPECT_EQ(dos.FindDrive('G')->host_root(), other.Host("a:b"));
+  EXPECT_FALSE(dos.FindDrive('G')->capacity_bytes().has_value());
 
   // The same start directory without D: belongs to C:; an empty value removes a drive.
   env.Set("VDX_DRIVE_D", "");
