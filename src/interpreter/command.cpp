@@ -136,12 +136,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-DirAndName SplitDirName(std::string_view path) {
-  size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string_view::npos) return {"", std::string(path)};
-  return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
-}
-
 std::string JoinName(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.empty() && out.back() != '\\' && out.back() != '/' && out.back() != ':') out += '\\';

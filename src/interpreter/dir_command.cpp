@@ -96,24 +96,18 @@ std::string Fold(std::string_view text) {
   return Upper(text);
 }
 
-std::pair<std::string, std::string> NameExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return {std::string(name), ""};
-  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
-}
-
 // -1, 0, 1 by one sort letter.
 int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
   auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
   switch (key) {
     case 'N': {
-      auto [an, ae] = NameExt(a.name);
-      auto [bn, be] = NameExt(b.name);
-      int c = cmp(Fold(an), Fold(bn));
-      return c != 0 ? c : cmp(Fold(ae), Fold(be));
+      NameAndExt an = Dos::SplitNameExt(a.name);
+      NameAndExt bn = Dos::SplitNameExt(b.name);
+      int c = cmp(Fold(an.name), Fold(bn.name));
+      return c != 0 ? c : cmp(Fold(an.ext), Fold(bn.ext));
     }
     case 'E':
-      return cmp(Fold(NameExt(a.name).second), Fold(NameExt(b.name).second));
+      return cmp(Fold(Dos::SplitNameExt(a.name).ext), Fold(Dos::SplitNameExt(b.name).ext));
     case 'S':
       return cmp(a.size_bytes, b.size_bytes);
     case 'D':
@@ -150,14 +144,13 @@ struct Target {
 
 Target ResolveTarget(Session& s, const std::string& names) {
   if (names.empty()) return {"", "*.*"};
-  char last = names.back();
-  if (last == '\\' || last == '/' || last == ':') return {names, "*.*"};
+  auto [dir, file] = Dos::SplitDirFile(names);
+  if (file.empty()) return {names, "*.*"};  // "A:", "SUB\"
   if (!Dos::HasWildcards(names) && s.dos.IsDirectory(names)) return {names, "*.*"};
-  DirAndName dn = SplitDirName(names);
-  std::string pattern = dn.name;
+  std::string pattern(file);
   if (pattern == "." || pattern == "..") return {names, "*.*"};
   if (pattern.find('.') == std::string::npos) pattern += ".*";
-  return {dn.dir, pattern};
+  return {std::string(dir), pattern};
 }
 
 std::string DateTime(int64_t mtime) {
@@ -173,10 +166,10 @@ std::string DateTime(int64_t mtime) {
 
 // A name that fits 8.3 stands in the NAME EXT columns; a longer one is written in full.
 std::string NameColumns(const std::string& name) {
-  auto [n, e] = NameExt(name);
+  auto [n, e, dotted] = Dos::SplitNameExt(name);
   bool fits = n.size() <= 8 && e.size() <= 3 && !n.empty() && name.find(' ') == std::string::npos &&
               std::count(name.begin(), name.end(), '.') <= 1;
-  if (fits) return PadRight(n, 8) + " " + PadRight(e, 3);
+  if (fits) return PadRight(std::string(n), 8) + " " + PadRight(std::string(e), 3);
   return name.size() < 12 ? PadRight(name, 12) : name + " ";
 }
 

@@ -425,12 +425,8 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
 // "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
 // file before the separator, and a tool deriving an output name from it would make an odd one.
 bool NamesDirectory(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  if (name.empty()) return true;  // "X:" is that drive's current directory
-  if (IsSeparator(name.back())) return true;
-  size_t last = name.find_last_of("\\/");
-  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
-  return comp == "." || comp == "..";
+  std::string_view last = Dos::SplitDirFile(name).file;  // "" also for "X:", a current directory
+  return last.empty() || last == "." || last == "..";
 }
 
 }  // namespace
@@ -753,18 +749,26 @@ std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* erro
   return HostPath(*canon);
 }
 
+DirAndFile Dos::SplitDirFile(std::string_view dos_name) {
+  size_t cut = dos_name.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {{}, dos_name};
+  return {dos_name.substr(0, cut + 1), dos_name.substr(cut + 1)};
+}
+
+NameAndExt Dos::SplitNameExt(std::string_view file_name) {
+  size_t dot = file_name.find_last_of('.');
+  if (dot == std::string_view::npos) return {file_name, {}, false};
+  return {file_name.substr(0, dot), file_name.substr(dot + 1), true};
+}
+
 SplitPathResult Dos::SplitPath(std::string_view dos_name) {
-  // As DOS's FSplit, with "/" as a separator too; each part is cut to its DOS length.
+  // As DOS's FSplit, with "/" as a separator too; the extension keeps its ".".
+  auto [dir, file] = SplitDirFile(dos_name);
+  NameAndExt parts = SplitNameExt(file);
   SplitPathResult r;
-  size_t dir_end = dos_name.find_last_of("\\/:");
-  dir_end = dir_end == std::string_view::npos ? 0 : dir_end + 1;
-  std::string_view file = dos_name.substr(dir_end);
-  size_t dot = file.find_last_of('.');
-  std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
-  r.dir = std::string(dos_name.substr(0, std::min<size_t>(dir_end, 67)));
-  r.name = std::string(name.substr(0, 8));
-  r.ext = std::string(ext.substr(0, 4));
+  r.dir = std::string(dir.substr(0, 67));
+  r.name = std::string(parts.name.substr(0, 8));
+  if (parts.dotted) r.ext = "." + std::string(parts.ext.substr(0, 3));
   return r;
 }
 
@@ -792,18 +796,12 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
   return name.empty();
 }
 
-std::pair<std::string_view, std::string_view> NameAndExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 }  // namespace
 
 bool Dos::MatchesWildcard(std::string_view pattern, std::string_view name) {
-  auto [pn, pe] = NameAndExt(pattern);
-  auto [nn, ne] = NameAndExt(name);
-  return MatchPart(pn, nn) && MatchPart(pe, ne);
+  NameAndExt p = SplitNameExt(pattern);
+  NameAndExt n = SplitNameExt(name);
+  return MatchPart(p.name, n.name) && MatchPart(p.ext, n.ext);
 }
 
 bool Dos::HasWildcards(std::string_view text) {

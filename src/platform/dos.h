@@ -90,6 +90,19 @@ struct DosPath {
   std::string ToString() const { return std::string(1, drive) + ":" + path; }
 };
 
+// A DOS name cut after its last "\", "/" or ":" (see Dos::SplitDirFile).
+struct DirAndFile {
+  std::string_view dir;   // with that "\", "/" or ":"; empty when the name has none
+  std::string_view file;  // the rest; empty when the name ends in one
+};
+
+// A file name cut at its last "." (see Dos::SplitNameExt).
+struct NameAndExt {
+  std::string_view name;
+  std::string_view ext;  // without the "."
+  bool dotted = false;   // there was a "." ("NAME." has one, with an empty extension)
+};
+
 struct SplitPathResult {
   std::string dir;   // with trailing "\" (or drive "X:"), up to 67 characters
   std::string name;  // up to 8
@@ -154,6 +167,13 @@ class Dos {
   std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
+  // The two ways every tool takes a name apart; both give views into the name they are given.
+  // Directory and file: "C:\DIR\A.TXT" is "C:\DIR\" and "A.TXT", "A:X" is "A:" and "X".
+  static DirAndFile SplitDirFile(std::string_view dos_name);
+  // Name and extension at the last ".". A dot that starts the name counts too, as wildcards
+  // see it: ".PROFILE" is an empty name with the extension "PROFILE".
+  static NameAndExt SplitNameExt(std::string_view file_name);
+  // Directory, name and extension, each cut to its DOS length.
   static SplitPathResult SplitPath(std::string_view dos_name);
   // DOS wildcards: pattern and name are each split at their last "." into name and extension,
   // and the parts are matched without regard to letter case. "*" matches any run of characters

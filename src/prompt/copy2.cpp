@@ -113,10 +113,6 @@ void EndOfJob(Session& s) {
   con.ClrScr();
 }
 
-bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
-
 // Step 4. Every form becomes an absolute directory on its drive, so the job still finds its
 // files when a command at the background prompt changes the current directory: no directory
 // is the current one; "A:" alone, or followed by a relative path, starts from drive A's current
@@ -124,12 +120,11 @@ bool HasWildcard(std::string_view name) {
 // A name that is a directory stands for all of its files, as DIR lists them.
 bool NormaliseSource(Session& s, CopyJob& job) {
   const std::string& spec = job.SourceSpec;
-  size_t cut = spec.find_last_of("\\/:");
-  std::string dir = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
-  std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  auto [dir_part, file_part] = Dos::SplitDirFile(spec);
+  std::string dir(dir_part), pattern(file_part);
   // Characters that would give the listing command another meaning are in no file name.
   if (pattern.find_first_of("<>|\"") != std::string::npos) return false;
-  if (!pattern.empty() && !HasWildcard(pattern) && s.dos.IsDirectory(dir + pattern)) {
+  if (!pattern.empty() && !Dos::HasWildcards(pattern) && s.dos.IsDirectory(dir + pattern)) {
     dir += pattern;
     pattern.clear();
   }

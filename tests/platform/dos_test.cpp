@@ -210,6 +210,35 @@ TEST_F(DosTest, RewriteReusesAnExistingFileWhateverItsCase) {
   EXPECT_EQ(c_.Read("Report.Txt"), "new");
 }
 
+// The one directory/file cut and the one name/extension cut every tool takes names apart by.
+TEST(DosSplitNames, DirectoryAndFileAtTheLastSeparatorNameAndExtensionAtTheLastDot) {
+  const struct {
+    const char* in;
+    const char *dir, *file, *name, *ext;
+    bool dotted;
+  } cases[] = {
+      {"C:\\DIR\\FILE.TXT", "C:\\DIR\\", "FILE.TXT", "FILE", "TXT", true},
+      {"A:X", "A:", "X", "X", "", false},
+      {"sub/b.c", "sub/", "b.c", "b", "c", true},
+      {"DIR.X\\FILE", "DIR.X\\", "FILE", "FILE", "", false},
+      {"A.B.C", "", "A.B.C", "A.B", "C", true},
+      {"NAME.", "", "NAME.", "NAME", "", true},
+      {".PROFILE", "", ".PROFILE", "", "PROFILE", true},  // as wildcards see it
+      {"..\\", "..\\", "", "", "", false},
+      {"C:", "C:", "", "", "", false},
+      {"", "", "", "", "", false},
+  };
+  for (const auto& c : cases) {
+    DirAndFile df = Dos::SplitDirFile(c.in);
+    EXPECT_EQ(df.dir, c.dir) << c.in;
+    EXPECT_EQ(df.file, c.file) << c.in;
+    NameAndExt ne = Dos::SplitNameExt(df.file);
+    EXPECT_EQ(ne.name, c.name) << c.in;
+    EXPECT_EQ(ne.ext, c.ext) << c.in;
+    EXPECT_EQ(ne.dotted, c.dotted) << c.in;
+  }
+}
+
 TEST(DosSplitPath, SplitsLikeFSplit) {
   const struct {
     const char* in;
