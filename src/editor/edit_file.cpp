@@ -3,6 +3,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_context.h"
+#include "platform/letter_case.h"
 #include "reference/ascii_map.h"
 #include "shell/input.h"
 #include "shell/messages.h"

@@ -6,6 +6,7 @@
 
 #include "editor/editor_context.h"
 #include "editor/text_match.h"
+#include "platform/letter_case.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/numbers.h"

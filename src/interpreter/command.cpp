@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/input.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 
@@ -124,12 +124,6 @@ bool IsSwitch(std::string_view word) {
   return rest.find_first_not_of(":-DHSRANEGL") == std::string::npos;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  UpperName(out);
-  return out;
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -171,7 +165,7 @@ char AskKey(Session& s, std::string_view answers) {
       con.ReadKey();
       continue;
     }
-    char c = static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
+    char c = AsciiUpper(static_cast<char>(k));
     if (k == 27) c = answers.back();
     if (answers.find(c) != std::string_view::npos) {
       con.WriteLn(std::string(1, c));

@@ -42,7 +42,6 @@ inline constexpr std::string_view kInvalidDrive = "Invalid drive specified";
 // The argument text split into words at blanks; double quotes group a name with blanks.
 std::vector<std::string> ArgWords(std::string_view args);
 bool IsSwitch(std::string_view word);
-std::string Upper(std::string_view text);
 std::string_view Trim(std::string_view text);
 
 // dir + name, with a "\" between them when dir needs one.

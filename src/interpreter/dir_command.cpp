@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 namespace {
@@ -92,10 +93,6 @@ bool Selected(const DirOptions& o, const Dos::DirEntry& e) {
   return true;
 }
 
-std::string Fold(std::string_view text) {
-  return Upper(text);
-}
-
 // -1, 0, 1 by one sort letter.
 int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
   auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
@@ -103,11 +100,11 @@ int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
     case 'N': {
       NameAndExt an = Dos::SplitNameExt(a.name);
       NameAndExt bn = Dos::SplitNameExt(b.name);
-      int c = cmp(Fold(an.name), Fold(bn.name));
-      return c != 0 ? c : cmp(Fold(an.ext), Fold(bn.ext));
+      int c = cmp(Upper(an.name), Upper(bn.name));
+      return c != 0 ? c : cmp(Upper(an.ext), Upper(bn.ext));
     }
     case 'E':
-      return cmp(Fold(Dos::SplitNameExt(a.name).ext), Fold(Dos::SplitNameExt(b.name).ext));
+      return cmp(Upper(Dos::SplitNameExt(a.name).ext), Upper(Dos::SplitNameExt(b.name).ext));
     case 'S':
       return cmp(a.size_bytes, b.size_bytes);
     case 'D':

@@ -5,6 +5,7 @@
 
 #include "interpreter/command.h"
 #include "platform/dos_file.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/messages.h"
 

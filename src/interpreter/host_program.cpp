@@ -61,10 +61,6 @@ bool IsProgram(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string CurrentHostDir(Session& s) {
-  return s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-}
-
 std::vector<std::string> PathDirs(const std::string& current_dir) {
   // A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user asked; no default list.
   const char* path = std::getenv("PATH");
@@ -542,14 +538,14 @@ std::string FindHostProgram(Session& s, std::string_view word) {
   if (word.empty()) return {};
   std::string name = Cp437ToUtf8(word);
   if (name.find('/') != std::string::npos) {
-    std::string path = name[0] == '/' ? name : CurrentHostDir(s) + "/" + name;
+    std::string path = name[0] == '/' ? name : s.dos.CurrentHostDir() + "/" + name;
     return IsProgram(path) ? path : std::string();
   }
   if (name.find('\\') != std::string::npos || (name.size() >= 2 && name[1] == ':')) {
     std::optional<std::string> host = s.dos.ResolveHost(word);
     return host && IsProgram(*host) ? *host : std::string();
   }
-  return FindOnPath(name, CurrentHostDir(s));
+  return FindOnPath(name, s.dos.CurrentHostDir());
 }
 
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,

@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_internal.h"
 #include "platform/drives_file.h"
+#include "platform/letter_case.h"
 
 extern char** environ;
 
@@ -32,35 +33,6 @@ using namespace detail;
 namespace {
 
 // ---- names ---------------------------------------------------------------------------------
-
-// Upper case for matching names: ASCII and the code page 437 letters that have both cases.
-constexpr std::array<uint8_t, 256> kFold = [] {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 'A');
-  constexpr uint8_t kPairs[][2] = {
-      {0x87, 0x80},  // ç Ç
-      {0x81, 0x9A},  // ü Ü
-      {0x82, 0x90},  // é É
-      {0x84, 0x8E},  // ä Ä
-      {0x86, 0x8F},  // å Å
-      {0x91, 0x92},  // æ Æ
-      {0x94, 0x99},  // ö Ö
-      {0xA4, 0xA5},  // ñ Ñ
-  };
-  for (const auto& p : kPairs) t[p[0]] = p[1];
-  return t;
-}();
-
-std::string FoldName(std::string_view cp437) {
-  std::string out(cp437);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
-  return out;
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -112,7 +84,7 @@ bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
   if (host_utf8.size() != want_folded.size()) return false;
   for (size_t i = 0; i < host_utf8.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(host_utf8[i]);
-    if (!NameChar(c) || kFold[c] != static_cast<uint8_t>(want_folded[i])) return false;
+    if (!NameChar(c) || FoldNameChar(c) != static_cast<uint8_t>(want_folded[i])) return false;
   }
   return true;
 }
@@ -674,6 +646,10 @@ std::string Dos::CurrentDir(char drive) const {
   return out;
 }
 
+std::string Dos::CurrentHostDir() const {
+  return ResolveHost(CurrentDir()).value_or("/");
+}
+
 std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) const {
   auto fail = [&](int code) -> std::optional<DosPath> {
     if (error) *error = code;
@@ -787,7 +763,8 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
       return false;
     }
     if (name.empty()) return p == '?' && pattern.find_first_not_of("?*") == std::string_view::npos;
-    if (p != '?' && kFold[static_cast<uint8_t>(p)] != kFold[static_cast<uint8_t>(name.front())]) {
+    if (p != '?' &&
+        FoldNameChar(static_cast<uint8_t>(p)) != FoldNameChar(static_cast<uint8_t>(name.front()))) {
       return false;
     }
     pattern.remove_prefix(1);

@@ -141,6 +141,8 @@ class Dos {
   bool SetCurrentDrive(char letter);         // false (and nothing changes) if the drive is unknown
   std::string CurrentDir() const;            // "C:\WORK", "C:\" at the root
   std::string CurrentDir(char drive) const;  // "X:\" for an unknown drive
+  // The host directory of the current drive's current directory: where host programs start.
+  std::string CurrentHostDir() const;
   // Sets the named drive's directory (stored with the letter case found on disk); like DOS's CD
   // it does not change the current drive. Sets the I/O result on failure.
   void ChDir(std::string_view dos_dir);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
 #include "prompt/copy_screen.h"
 #include "shell/helpers.h"
 #include "shell/input.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
 #include "prompt/copy2.h"
 #include "shell/helpers.h"
 #include "shell/input.h"

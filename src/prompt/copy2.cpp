@@ -10,6 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/letter_case.h"
 #include "prompt/background_prompt.h"
 #include "prompt/copy_job.h"
 #include "prompt/copy_screen.h"

@@ -39,8 +39,7 @@ namespace {
 // Runs the host program `comspec` with "/C" and the line, in the current DOS directory, inside
 // the console as any host program runs, and waits.
 void RunHostInterpreter(Session& s, const std::string& comspec, std::string_view command_line) {
-  std::string dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-  RunHostProgramQuietly(s, {comspec, "/C", Cp437ToUtf8(command_line)}, dir);
+  RunHostProgramQuietly(s, {comspec, "/C", Cp437ToUtf8(command_line)}, s.dos.CurrentHostDir());
 }
 
 }  // namespace

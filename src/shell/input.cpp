@@ -72,22 +72,6 @@ void BlinkUntilKey(Session& s, BlinkCounter& counter, int x, int y) {
 
 }  // namespace
 
-void UpperName(std::string& text) {
-  for (char& ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == 134 || c == 143) {
-      c = 143;
-    } else if (c == 132 || c == 142) {
-      c = 142;
-    } else if (c == 148 || c == 153) {
-      c = 153;
-    } else if (c >= 'a' && c <= 'z') {
-      c = static_cast<unsigned char>(c - 'a' + 'A');
-    }
-    ch = static_cast<char>(c);
-  }
-}
-
 void InputLine(Session& s, std::string& text, int mode, bool masked) {
   Console& con = s.con;
   BlinkCounter counter{con.ElapsedMs()};

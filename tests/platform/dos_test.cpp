@@ -342,9 +342,11 @@ TEST_F(DosTest, EachDriveKeepsItsOwnDirectory) {
   dos_.ChDir("A:\\X\\Y");  // sets A:'s directory, stays on C: (like CD)
   ASSERT_EQ(dos_.IOResult(), 0);
   EXPECT_EQ(dos_.CurrentDir(), "C:\\Work");  // shown as the disk has it
+  EXPECT_EQ(dos_.CurrentHostDir(), c_.Host("Work"));
   EXPECT_EQ(dos_.CurrentDir('A'), "A:\\x\\y");
   EXPECT_TRUE(dos_.SetCurrentDrive('a'));
   EXPECT_EQ(dos_.CurrentDir(), "A:\\x\\y");
+  EXPECT_EQ(dos_.CurrentHostDir(), a_.Host("x/y"));
   EXPECT_FALSE(dos_.SetCurrentDrive('Q'));
   EXPECT_EQ(dos_.CurrentDrive(), 'A');
   dos_.ChDir("..");
