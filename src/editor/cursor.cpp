@@ -1,14 +1,11 @@
 // The cursor mode over the page on screen and the edit mode that types over its bytes.
 #include "editor/editor_context.h"
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kF1 = 59;
-// Scan codes, taken by themselves: the typed "H", "P", "K", "M" are the same characters.
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 constexpr int kYellow = 14, kWhite = 15, kCyan = 3, kRed = 4;
 
 // Waits with the clock running until a key is there; returns its code with the page area
@@ -54,15 +51,16 @@ void SavePage(EditorContext& e) {
 
 }  // namespace
 
+// Scan codes, taken by themselves: the typed "H", "P", "K", "M" are the same characters.
 int MoveCursor(int pos, uint8_t code) {
   switch (code) {
-    case kUp:
+    case scan::kUp:
       return pos > kPageCols ? pos - kPageCols : pos;
-    case kDown:
+    case scan::kDown:
       return pos + kPageCols <= kPageBytes ? pos + kPageCols : pos;
-    case kLeft:
+    case scan::kLeft:
       return pos > 1 ? pos - 1 : pos;
-    case kRight:
+    case scan::kRight:
       return pos < kPageBytes ? pos + 1 : pos;
     default:
       return pos;
@@ -79,7 +77,7 @@ void CursorMode(EditorContext& e) {
     const uint8_t c = ReadCode(e);
     DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], kWhite, 0);
     if (c == kEsc) return;
-    if (c == kF1) {
+    if (c == scan::kF1) {
       EditMode(e);
     } else {
       e.CursorPos = MoveCursor(e.CursorPos, c);

@@ -7,6 +7,7 @@
 
 #include "editor/editor_context.h"
 #include "editor/text_match.h"
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -16,8 +17,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
 constexpr int kYellow = 14, kWhite = 15;
 constexpr int kClockEveryBytes = 200;
 

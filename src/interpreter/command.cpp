@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 
 namespace vdx::interp {
@@ -144,7 +145,7 @@ bool BreakPressed(Session& s) {
   while (con.KeyPressed()) keys.push_back(con.ReadKey());
   bool brk = false;
   for (uint8_t k : keys) {
-    if (k == 3) {
+    if (k == kCtrlC) {
       brk = true;
     } else if (!brk) {
       con.PushKey(k);
@@ -161,12 +162,12 @@ char AskKey(Session& s, std::string_view answers) {
   Console& con = s.con;
   for (;;) {
     uint8_t k = con.ReadKey();
-    if (k == 0) {  // an extended key: its scan code is no answer
+    if (k == kExtendedKey) {  // its scan code is no answer
       con.ReadKey();
       continue;
     }
     char c = AsciiUpper(static_cast<char>(k));
-    if (k == 27) c = answers.back();
+    if (k == kEsc) c = answers.back();
     if (answers.find(c) != std::string_view::npos) {
       con.WriteLn(std::string(1, c));
       return c;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 
 namespace vdx::interp {
@@ -187,9 +188,9 @@ class Lister {
       lines_ = 0;
       s_.con.Write("Press any key to continue . . .");
       uint8_t k = s_.con.ReadKey();
-      if (k == 0) s_.con.ReadKey();
+      if (k == kExtendedKey) s_.con.ReadKey();
       s_.con.WriteLn();
-      if (k == 3) {
+      if (k == kCtrlC) {
         Say(s_, "^C");
         return false;
       }

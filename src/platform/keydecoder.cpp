@@ -9,7 +9,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 // Modifier bits, as xterm counts them.
 constexpr int kShift = 1;
 constexpr int kAlt = 2;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "prompt/copy_screen.h"
 #include "shell/helpers.h"
@@ -10,9 +11,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 
 bool StartsWithCopy2(const std::string& upper) {
   return upper.compare(0, 5, "COPY2") == 0;

@@ -10,6 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "prompt/background_prompt.h"
 #include "prompt/copy_job.h"
@@ -22,7 +23,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr char kListingDir[] = "C:\\";
 constexpr char kNotFound[] = "File not found ....";
 

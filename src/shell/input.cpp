@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
@@ -89,7 +90,7 @@ void InputLine(Session& s, std::string& text, int mode, bool masked) {
     cur_y = con.WhereY();
     BlinkUntilKey(s, counter, cur_x, cur_y);
     uint8_t c = con.ReadKey();
-    if (c == 8) {
+    if (c == kBackspace) {
       if (cur_x > start_x) {
         con.GotoXY(cur_x - 1, cur_y);
         con.Write("  ");
@@ -99,12 +100,12 @@ void InputLine(Session& s, std::string& text, int mode, bool masked) {
       continue;
     }
     con.GotoXY(cur_x, cur_y);
-    if (masked && c != 13) {
+    if (masked && c != kEnter) {
       con.Write(kMaskChar);
     } else {
       con.Write(static_cast<char>(c));
     }
-    if (c == 13) break;
+    if (c == kEnter) break;
     if (text.size() < kMaxText) text += static_cast<char>(c);
   }
   con.GotoXY(cur_x, cur_y);

@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kF1 = 59;  // the scan code; a typed ";" is the same character
 
 // The label, the cleared area, and the entry read until it is a multiple of 10 of at least 10.
 int32_t ReadSplitSize(Session& s) {
@@ -47,7 +44,8 @@ uint8_t WaitDialogKey(Session& s) {
     ShowClock(s);
     if (!con.KeyPressed()) continue;
     uint8_t c = con.ReadKey();
-    if (c == kEsc || c == kSpace || c == kF1) return c;
+    // F1's scan code by itself: a typed ";" is the same character.
+    if (c == kEsc || c == kSpace || c == scan::kF1) return c;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
@@ -14,9 +15,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
 
 // What the join keeps while it runs. Counts from the trailer are widened to 64 bits before any
 // arithmetic, so impossible values cannot overflow.
