@@ -1,19 +1,18 @@
 // The cursor mode over the page on screen and the edit mode that types over its bytes.
 #include "editor/editor_context.h"
+#include "platform/colors.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
 
-constexpr int kYellow = 14, kWhite = 15, kCyan = 3, kRed = 4;
-
 // Waits with the clock running until a key is there; returns its code with the page area
 // active again.
 uint8_t ReadCode(EditorContext& e) {
   Console& con = e.s.con;
-  con.TextColor(kWhite);
-  con.TextBackground(0);
+  con.TextColor(White);
+  con.TextBackground(Black);
   do {
     ShowClock(e.s);
   } while (!con.KeyPressed());
@@ -72,10 +71,10 @@ void CursorMode(EditorContext& e) {
   SelectPageArea(e);
   e.CursorPos = 1;
   for (;;) {
-    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], kYellow, kCyan);
+    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], Yellow, Cyan);
     ShowValuePanel(e);
     const uint8_t c = ReadCode(e);
-    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], kWhite, 0);
+    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], White, Black);
     if (c == kEsc) return;
     if (c == scan::kF1) {
       EditMode(e);
@@ -94,11 +93,11 @@ void EditMode(EditorContext& e) {
   con.WriteLn("                            [ESC] .... Exit EditMode");
   SelectPageArea(e);
   for (;;) {
-    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], kYellow, kRed);
+    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], Yellow, Red);
     const uint8_t c = ReadCode(e);
     // Every code is a byte: an extended key fills two, its 0 and its scan code.
     if (c != kEsc) e.EditCopy[e.CursorPos - 1] = c;
-    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], kWhite, 0);
+    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], White, Black);
     if (c == kEsc) break;
     if (e.CursorPos < kPageBytes) ++e.CursorPos;
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "prompt/copy_screen.h"
@@ -36,7 +37,7 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   const int row = con.WinY1() + con.WhereY() - 1;
   con.Window(1, 1, 80, 25);
   con.GotoXY(col, row);
-  con.TextColor(7);
+  con.TextColor(LightGray);
 }
 
 // Step 2.3 and 2.4 of the line editor: the share done, then one read and one write of a block
@@ -130,12 +131,12 @@ void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
 void BackgroundPrompt(Session& s, CopyJob& job) {
   Console& con = s.con;
   FlushKeys(s);
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.WriteLn("TYPE [EXIT] TO RETURN TO VERDAX ....");
-  con.TextColor(7);
+  con.TextColor(LightGray);
   for (;;) {
     con.WriteLn();
     con.Write(s.dos.CurrentDir() + ">");

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
 #include "platform/keys.h"
@@ -78,7 +79,7 @@ void HelpScreen(Session& s) {
     ShowClock(s);
     if (con.KeyPressed() && con.ReadKey() == kEsc) break;
   }
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
 }
@@ -87,8 +88,8 @@ void ScanningBox(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(4);
-  con.TextBackground(1);
+  con.TextColor(Red);
+  con.TextBackground(Blue);
   std::string edge(27, static_cast<char>(205));
   con.GotoXY(24, 10);
   con.Write(static_cast<char>(201) + edge + static_cast<char>(187));
@@ -98,18 +99,18 @@ void ScanningBox(Session& s) {
   }
   con.GotoXY(24, 14);
   con.Write(static_cast<char>(200) + edge + static_cast<char>(188));
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(30, 12);
   con.Write("Scanning Files ....");
-  con.TextBackground(0);
-  con.TextColor(7);
+  con.TextBackground(Black);
+  con.TextColor(LightGray);
 }
 
 // The end of the job, whatever ended it.
 void EndOfJob(Session& s) {
   Console& con = s.con;
-  con.TextColor(7);
-  con.TextBackground(0);
+  con.TextColor(LightGray);
+  con.TextBackground(Black);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
 
@@ -44,7 +45,7 @@ void WriteMenuText(Session& s) {
 void DrawDivider(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(40, 6);
   con.Write(static_cast<char>(209));
   for (int row = 7; row <= 23; ++row) {
@@ -118,7 +119,7 @@ void Dispatch(Session& s, const ToolTable& tools, uint8_t key) {
 }
 
 void Quit(Session& s) {
-  s.con.TextColor(7);
+  s.con.TextColor(LightGray);
   s.con.ClrScr();
   CursorOn(s);
   s.con.Flush(true);
@@ -146,7 +147,7 @@ int RunMainMenu(Session& s, const ToolTable& tools) {
     WriteMenuText(s);
     DrawDivider(s);
     con.Window(1, 1, 80, 25);
-    con.TextColor(15);
+    con.TextColor(White);
     FlushKeys(s);
     uint8_t key = WaitMenuKey(s);
     if (key == kEsc) {

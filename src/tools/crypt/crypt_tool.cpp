@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
@@ -349,10 +350,10 @@ bool StartDecrypting(Session& s, const DecryptJob& job) {
   con.Window(1, 1, 80, 25);
   if (!CreateOutput(s, job.output, true)) return false;
   CryptProgressScreen(s, job.source, job.output, job.size_kb);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(15, 9);
   con.Write("Decrypting:");
-  con.TextColor(15);
+  con.TextColor(White);
   return true;
 }
 
@@ -398,7 +399,7 @@ void CryptProgressScreen(Session& s, std::string_view source, std::string_view o
            std::string(61, static_cast<char>(fill)) + static_cast<char>(right);
   };
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 4);
   con.Write(box_line(201, 205, 187));
   con.GotoXY(1, 5);
@@ -409,7 +410,7 @@ void CryptProgressScreen(Session& s, std::string_view source, std::string_view o
   con.Write(std::string(14, ' ') + "Encrypting:" + std::string(29, ' ') + "Size:");
   con.GotoXY(1, 10);
   con.Write(std::string(20, ' ') + "Into:" + std::string(24, ' ') + "Remaining:");
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(1, 13);
   con.Write(std::string(27, ' ') + "[ESC] .... Stop Process");
   con.GotoXY(27, 9);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/keys.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -98,7 +99,7 @@ void SplitSizeDialog(Session& s, SplitJob& job) {
 void ProgressScreen(Session& s, int total_parts) {
   Console& con = s.con;
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   const std::string top = BoxRow(201, 205, 187);
   const std::string middle = BoxRow(186, ' ', 186);
   const std::string bottom = BoxRow(200, 205, 188);
@@ -113,7 +114,7 @@ void ProgressScreen(Session& s, int total_parts) {
   con.GotoXY(1, 12);
   con.WriteLn("              Splitting :                        Total Parts : ");
   con.WriteLn("                   Into :                          Remaining : ");
-  con.TextColor(15);
+  con.TextColor(White);
   con.WriteLn();
   con.WriteLn();
   con.Write("                           [ESC] .... Stop Process");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/keys.h"
 #include "platform/letter_case.h"
 #include "shell/helpers.h"
@@ -130,10 +131,10 @@ bool AskJoinDestination(Session& s, JoinJob& job) {
 }
 
 void ShowJoiningLabel(Session& s) {
-  s.con.TextColor(14);
+  s.con.TextColor(Yellow);
   s.con.GotoXY(12, 12);
   s.con.Write("     Joining : ");
-  s.con.TextColor(15);
+  s.con.TextColor(White);
 }
 
 // The progress screen with the output's name.
