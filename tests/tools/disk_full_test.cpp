@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/harness.h"
+#include "support/tool_checks.h"
 #include "tools/crypt/crypt_tool.h"
 #include "tools/split/join.h"
 #include "tools/split/split.h"
@@ -43,15 +44,14 @@ void ExpectFullDriveScreen(Harness& h, const char* tool) {
   EXPECT_TRUE(h.front().ScriptEmpty()) << tool << "\n" << h.Dump();
   EXPECT_EQ(h.Text(5, 2, 14), "VERDAX - ERROR") << tool;
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Drive C: is full ")) << tool;
-  EXPECT_FALSE(h.session().SourceFile.IsOpen()) << tool;
-  EXPECT_FALSE(h.session().TargetFile.IsOpen()) << tool;
+  EXPECT_TRUE(WorkFilesClosed(h)) << tool;
 }
 
 TEST(DiskFull, SplitReportsTheHostsFullDiskAsAFullDrive) {
   for (int64_t room : {0, 150000, 102400 + 5000}) {
     Harness h;
     h.c().MakeDir("OUT");
-    h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+    h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
     TypeSplit(h, "DATA.BIN", "OUT", "100");
     When(h, Shown(h, 5, 7, "Drive C: is full"), "<Esc>");
     FillingDisk disk(room);
@@ -67,7 +67,7 @@ TEST(DiskFull, SplitReportsTheHostsFullDiskAsAFullDrive) {
 
 TEST(DiskFull, JoinReportsTheHostsFullDiskAsAFullDrive) {
   Harness h;
-  h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
   TypeSplit(h, "DATA.BIN", "", "100");
   SplitFile(h.session());
   ASSERT_EQ(h.session().JobStatus, 0) << h.Dump();
@@ -81,7 +81,7 @@ TEST(DiskFull, JoinReportsTheHostsFullDiskAsAFullDrive) {
 
 TEST(DiskFull, EncryptReportsTheHostsFullDiskAsAFullDrive) {
   Harness h;
-  h.c().WriteFile("DATA.BIN", MakeBytes(500000));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(500000));
   h.c().MakeDir("OUT");
   h.front().Type("DATA.BIN<Enter>OUT<Enter>pw<Enter>pw<Enter>");
   When(h, Shown(h, 5, 22, "[SPACE] ... Continue"), "<Space>");
