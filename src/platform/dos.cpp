@@ -169,10 +169,9 @@ bool IsUnderHost(const std::string& root, const std::string& path) {
 
 // Where a walk of DOS components below a directory got to.
 struct HostWalk {
-  std::string host;  // host path of all components
-  std::vector<std::string>
-      names;         // cp437 names, one per component: as found on disk, else as given
-  size_t found = 0;  // leading components that exist
+  std::string host;                // host path of all components
+  std::vector<std::string> names;  // cp437, one per component: as on disk, else as given
+  size_t found = 0;                // leading components that exist
   bool AllFound() const { return found == names.size(); }
 };
 

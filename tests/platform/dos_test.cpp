@@ -404,6 +404,25 @@ TEST_F(DosTest, DiskFreeGivesTheHostFigureAndMinusOneForUnknownDrives) {
   EXPECT_GT(dos_.DiskFree(1), 0);  // A:
 }
 
+// What a drive stores is measured on the first question and then kept by what files report:
+// a file put there behind the program's back is seen only once the measure is forgotten.
+TEST(DosCapacity, ADriveMeasuresOnceThenCountsWhatFilesReport) {
+  Tree root;
+  root.Write("OLD.DAT", std::string(300, 'o'));
+  Drive drive(DriveSpec{root.path(), 1000});
+  EXPECT_EQ(drive.WritableBytes(5000), 700u);
+  EXPECT_EQ(drive.WritableBytes(50), 50u);
+  root.Write("BEHIND.DAT", std::string(100, 'b'));
+  EXPECT_EQ(drive.WritableBytes(5000), 700u);
+  drive.NoteGrowth(200);
+  EXPECT_EQ(drive.WritableBytes(5000), 500u);
+  drive.NoteGrowth(-10000);  // never below nothing stored
+  EXPECT_EQ(drive.WritableBytes(5000), 1000u);
+  drive.ForgetStoredBytes();
+  EXPECT_EQ(drive.WritableBytes(5000), 600u);
+  EXPECT_EQ(Drive(DriveSpec{root.path(), std::nullopt}).WritableBytes(5000), 5000u);
+}
+
 TEST(DosCapacity, AFullDriveGivesShortWritesAndExactlyZeroFree) {
   Tree root;
   root.Write("OLD.DAT", std::string(4000, 'o'));
