@@ -43,6 +43,7 @@ enum IoCode : int {
 
 struct HeldNames;
 struct HostWalk;
+class IoEngine;
 
 // What a drive is made of: the host directory that stands for it and, for a drive of a given
 // size, that size.
@@ -124,8 +125,12 @@ class Dos {
   static std::optional<DriveSpec> ParseDriveValue(std::string_view value);
   // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
   // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
-  // taken from the process's working directory.
-  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "");
+  // taken from the process's working directory. The files on this Dos move their bytes through
+  // `io` (nullptr: an engine of its own, on the host's own calls).
+  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "",
+      std::shared_ptr<IoEngine> io = nullptr);
+  // The I/O engine of this Dos's files (platform/io_engine.h).
+  IoEngine& Io() const { return *io_; }
 
   // --- I/O result -------------------------------------------------------------------------
   // Every operation leaves its code here. Sticky: a success (0) never clears a pending code, only
@@ -278,6 +283,7 @@ class Dos {
   std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
+  std::shared_ptr<IoEngine> io_;
   std::map<char, Drive> drives_;     // by upper-case letter
   char current_drive_ = 'C';
   int io_result_ = 0;
