@@ -14,7 +14,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-
 }  // namespace
 
 std::vector<std::string> SplitWords(std::string_view line) {

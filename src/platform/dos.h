@@ -284,7 +284,7 @@ class Dos {
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
   std::shared_ptr<IoEngine> io_;
-  std::map<char, Drive> drives_;     // by upper-case letter
+  std::map<char, Drive> drives_;  // by upper-case letter
   char current_drive_ = 'C';
   int io_result_ = 0;
   bool disk_full_ = false;
