@@ -82,7 +82,7 @@ std::string RunDrivesFileInput(const uint8_t* data, size_t size) {
   std::vector<std::string> complaints;
   const std::map<char, std::string> values = ReadDrivesFile(file.path(), &complaints);
   auto failed = [&](const std::string& what) {
-    return what + "\nfile \"" + Printable(text, 300) + "\"\ntable:\n" +
+    return "wrong table: " + what + "\nfile \"" + Printable(text, 300) + "\"\ntable:\n" +
            Printable(Table(values), 300);
   };
   for (const auto& [letter, value] : values) {

@@ -83,7 +83,8 @@ std::string RunTextMatchInput(const uint8_t* data, size_t size) {
     report = "hits end at" + list(hits) + "; the naive search finds" + list(want_hits);
   }
   if (report.empty()) return {};
-  return "text \"" + Printable(text, 80) + "\" in \"" + Printable(stream, 200) + "\": " + report;
+  return "wrong hits: text \"" + Printable(text, 80) + "\" in \"" + Printable(stream, 200) +
+         "\": " + report;
 }
 
 }  // namespace vdx::fuzz

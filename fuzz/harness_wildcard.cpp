@@ -67,14 +67,15 @@ std::string RunWildcardInput(const uint8_t* data, size_t size) {
   // Time linear in pattern times name is microseconds here, even sanitized on a busy machine;
   // backtracking on a few dozen stars is seconds to hours (libFuzzer's -timeout sees those).
   if (took > std::chrono::milliseconds(200) && size <= 4096) {
-    return "MatchesWildcard(\"" + Printable(pattern, 200) + "\", \"" + Printable(name, 200) +
-           "\") took " +
+    return "slow match: MatchesWildcard(\"" + Printable(pattern, 200) + "\", \"" +
+           Printable(name, 200) + "\") took " +
            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
            " ms";
   }
   if (got == want) return {};
-  return "MatchesWildcard(\"" + Printable(pattern, 200) + "\", \"" + Printable(name, 200) +
-         "\") is " + (got ? "true" : "false") + ", the reference says " + (want ? "true" : "false");
+  return "wrong match: MatchesWildcard(\"" + Printable(pattern, 200) + "\", \"" +
+         Printable(name, 200) + "\") is " + (got ? "true" : "false") + ", the reference says " +
+         (want ? "true" : "false");
 }
 
 }  // namespace vdx::fuzz

@@ -52,7 +52,8 @@ what_went_wrong() {
   if [ -n "$finding" ]; then echo "$finding"; return; fi
   report="$(grep -m1 -oE '(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer): [a-zA-Z-]+|runtime error: .*|deadly signal' <<<"$out" || true)"
   frame="$(grep -m1 -E '#[0-9]+ 0x[0-9a-f]+ in (vdx::|vterm_)' <<<"$out" | sed -e 's/^ *#[0-9]* 0x[0-9a-f]* in //' -e 's/(.*//' || true)"
-  echo "${report:-crash} in ${frame:-?}"
+  if [ -z "$report" ]; then echo "passes when replayed (a slow run, or the machine was busy)"; return; fi
+  echo "$report in ${frame:-?}"
 }
 
 found=0
