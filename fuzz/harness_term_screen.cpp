@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "sandbox.h"
