@@ -121,7 +121,6 @@ inline constexpr size_t kFeatureCount = 4096;
 // The kinds of hostile host names in `name`, one bit each: "\", ":", "..", "*" or "?", and
 // control codes or bytes beyond ASCII.
 unsigned HostileKinds(std::string_view name);
-inline constexpr unsigned kHostileKindCount = 5;
 
 // Whether a typed line may run: it starts with one of the interpreter's built-in command words
 // and a blank (so no host program can ever be started), or is a drive change to C: or D:, and
