@@ -4,15 +4,11 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-// Modifier bits, as xterm counts them.
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
 // Longer than any key sequence; a runaway CSI is dropped rather than held forever.
 constexpr size_t kMaxSequenceBytes = 32;
 
@@ -69,14 +65,14 @@ const std::vector<Builtin>& Builtins() {
       {"\x1b[24~", K::kF12},
       // The Linux console and rxvt send Shift+F3 to Shift+F10 as F13 to F20 (Shift+F1 and
       // Shift+F2 are F11 and F12 there, which type nothing).
-      {"\x1b[25~", K::kF3, kShift},
-      {"\x1b[26~", K::kF4, kShift},
-      {"\x1b[28~", K::kF5, kShift},
-      {"\x1b[29~", K::kF6, kShift},
-      {"\x1b[31~", K::kF7, kShift},
-      {"\x1b[32~", K::kF8, kShift},
-      {"\x1b[33~", K::kF9, kShift},
-      {"\x1b[34~", K::kF10, kShift},
+      {"\x1b[25~", K::kF3, kModShift},
+      {"\x1b[26~", K::kF4, kModShift},
+      {"\x1b[28~", K::kF5, kModShift},
+      {"\x1b[29~", K::kF6, kModShift},
+      {"\x1b[31~", K::kF7, kModShift},
+      {"\x1b[32~", K::kF8, kModShift},
+      {"\x1b[33~", K::kF9, kModShift},
+      {"\x1b[34~", K::kF10, kModShift},
       // Editing keys; 7 and 8 are rxvt's Home and End.
       {"\x1b[1~", K::kHome},
       {"\x1b[2~", K::kIns},
@@ -100,16 +96,16 @@ const std::vector<Builtin>& Builtins() {
       {"\x1bOB", K::kDown},
       {"\x1bOC", K::kRight},
       {"\x1bOD", K::kLeft},
-      {"\x1b[a", K::kUp, kShift},
-      {"\x1b[b", K::kDown, kShift},
-      {"\x1b[c", K::kRight, kShift},
-      {"\x1b[d", K::kLeft, kShift},
-      {"\x1bOa", K::kUp, kCtrl},
-      {"\x1bOb", K::kDown, kCtrl},
-      {"\x1bOc", K::kRight, kCtrl},
-      {"\x1bOd", K::kLeft, kCtrl},
+      {"\x1b[a", K::kUp, kModShift},
+      {"\x1b[b", K::kDown, kModShift},
+      {"\x1b[c", K::kRight, kModShift},
+      {"\x1b[d", K::kLeft, kModShift},
+      {"\x1bOa", K::kUp, kModCtrl},
+      {"\x1bOb", K::kDown, kModCtrl},
+      {"\x1bOc", K::kRight, kModCtrl},
+      {"\x1bOd", K::kLeft, kModCtrl},
       // Shift+Tab, as the PC keyboard reports it.
-      {"\x1b[Z", K::kTab, kShift},
+      {"\x1b[Z", K::kTab, kModShift},
       // Keypad centre key: no code.
       {"\x1b[E", K::kNone},
       {"\x1b[G", K::kNone},
@@ -166,7 +162,7 @@ int ModsFromParam(std::string_view param) {
   }
   if (m < 2) return 0;
   int bits = m - 1;
-  return (bits & (kShift | kAlt | kCtrl)) | ((bits & 8) ? kAlt : 0);
+  return (bits & (kModShift | kModAlt | kModCtrl)) | ((bits & 8) ? kModAlt : 0);
 }
 
 Normalized Normalize(std::string_view seq) {
@@ -192,9 +188,9 @@ Normalized Normalize(std::string_view seq) {
   size_t semi = params.find(';');
   std::string_view first = params.substr(0, semi);
   int mods = semi == std::string_view::npos ? 0 : ModsFromParam(params.substr(semi + 1));
-  if (final_byte == '^') mods |= kCtrl;
-  if (final_byte == '$') mods |= kShift;
-  if (final_byte == '@') mods |= kCtrl | kShift;
+  if (final_byte == '^') mods |= kModCtrl;
+  if (final_byte == '$') mods |= kModShift;
+  if (final_byte == '@') mods |= kModCtrl | kModShift;
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
     plain += first;
     plain += '~';
@@ -210,16 +206,16 @@ Normalized Normalize(std::string_view seq) {
 // over Ctrl, Ctrl over Shift. The keys that only the enhanced keyboard call reports (Ctrl+Up,
 // Alt+arrows, Ctrl+Ins, ...) give nothing; Shift leaves the editing and cursor keys as they are.
 KeyCodes WithModifiers(KeyCodes plain, int mods) {
-  if (mods == 0 || plain.count != 2) return mods & (kAlt | kCtrl) ? KeyCodes::None() : plain;
+  if (mods == 0 || plain.count != 2) return mods & (kModAlt | kModCtrl) ? KeyCodes::None() : plain;
   uint8_t s = plain.code[1];
   if (s >= scan::kF1 && s <= scan::kF10) {
     int n = s - scan::kF1;
-    if (mods & kAlt) return Ext(static_cast<uint8_t>(scan::kAltF1 + n));
-    if (mods & kCtrl) return Ext(static_cast<uint8_t>(scan::kCtrlF1 + n));
+    if (mods & kModAlt) return Ext(static_cast<uint8_t>(scan::kAltF1 + n));
+    if (mods & kModCtrl) return Ext(static_cast<uint8_t>(scan::kCtrlF1 + n));
     return Ext(static_cast<uint8_t>(scan::kShiftF1 + n));
   }
-  if (mods & kAlt) return KeyCodes::None();
-  if (!(mods & kCtrl)) return plain;
+  if (mods & kModAlt) return KeyCodes::None();
+  if (!(mods & kModCtrl)) return plain;
   switch (s) {
     case scan::kLeft:
       return Ext(scan::kCtrlLeft);
@@ -242,7 +238,7 @@ KeyCodes WithModifiers(KeyCodes plain, int mods) {
 // and - = give 120-131, Alt+Space is a space; the rest has no code on the PC keyboard.
 KeyCodes AltKey(uint8_t c) {
   static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  c = static_cast<uint8_t>(AsciiUpper(static_cast<char>(c)));
   if (c >= 'A' && c <= 'Z') {
     for (size_t i = 0; i < sizeof kRows - 1; ++i) {
       if (kRows[i] == static_cast<char>(c)) return Ext(static_cast<uint8_t>(16 + i));
@@ -259,12 +255,29 @@ KeyCodes AltKey(uint8_t c) {
 // The keypad corner keys (ka1, ka3, kc1, kc3) are left out: their SS3 codes are the keypad's
 // digits in application mode, which the built-in table types as digits.
 constexpr std::array<TerminfoKey, 23> kTerminfoKeys = {{
-    {"kf1", K::kF1},     {"kf2", K::kF2},      {"kf3", K::kF3},           {"kf4", K::kF4},
-    {"kf5", K::kF5},     {"kf6", K::kF6},      {"kf7", K::kF7},           {"kf8", K::kF8},
-    {"kf9", K::kF9},     {"kf10", K::kF10},    {"kf11", K::kF11},         {"kf12", K::kF12},
-    {"khome", K::kHome}, {"kend", K::kEnd},    {"kcuu1", K::kUp},         {"kcud1", K::kDown},
-    {"kcub1", K::kLeft}, {"kcuf1", K::kRight}, {"kpp", K::kPageUp},       {"knp", K::kPageDown},
-    {"kich1", K::kIns},  {"kdch1", K::kDel},   {"kcbt", K::kTab, kShift},
+    {"kf1", K::kF1},
+    {"kf2", K::kF2},
+    {"kf3", K::kF3},
+    {"kf4", K::kF4},
+    {"kf5", K::kF5},
+    {"kf6", K::kF6},
+    {"kf7", K::kF7},
+    {"kf8", K::kF8},
+    {"kf9", K::kF9},
+    {"kf10", K::kF10},
+    {"kf11", K::kF11},
+    {"kf12", K::kF12},
+    {"khome", K::kHome},
+    {"kend", K::kEnd},
+    {"kcuu1", K::kUp},
+    {"kcud1", K::kDown},
+    {"kcub1", K::kLeft},
+    {"kcuf1", K::kRight},
+    {"kpp", K::kPageUp},
+    {"knp", K::kPageDown},
+    {"kich1", K::kIns},
+    {"kdch1", K::kDel},
+    {"kcbt", K::kTab, kModShift},
 }};
 
 // The console's codes of a key before modifiers.
@@ -275,13 +288,13 @@ KeyCodes PlainCodes(KeyId key) {
     case K::kF12:
       return KeyCodes::None();
     case K::kEnter:
-      return Ch(13);
+      return Ch(kEnter);
     case K::kTab:
-      return Ch(9);
+      return Ch('\t');
     case K::kBackspace:
-      return Ch(8);
+      return Ch(kBackspace);
     case K::kEscape:
-      return Ch(27);
+      return Ch(kEsc);
     case K::kUp:
       return Ext(scan::kUp);
     case K::kDown:
@@ -325,7 +338,7 @@ bool KeyOfScanCode(uint8_t scan_code, InputEvent& event) {
     event = InputEvent::Char(0);
     return true;
   }
-  for (uint8_t mods = 0; mods <= (kShift | kAlt | kCtrl); ++mods) {
+  for (uint8_t mods = 0; mods <= (kModShift | kModAlt | kModCtrl); ++mods) {
     for (uint8_t k = 1; k < kAllKeys; ++k) {
       if (KeyCodesOf(static_cast<KeyId>(k), mods) == Ext(scan_code)) {
         event = InputEvent::Key(static_cast<KeyId>(k), mods);
@@ -335,7 +348,7 @@ bool KeyOfScanCode(uint8_t scan_code, InputEvent& event) {
   }
   for (char c : std::string_view("abcdefghijklmnopqrstuvwxyz1234567890-=")) {
     if (AltKey(static_cast<uint8_t>(c)) == Ext(scan_code)) {
-      event = InputEvent::Char(static_cast<char32_t>(c), kAlt);
+      event = InputEvent::Char(static_cast<char32_t>(c), kModAlt);
       return true;
     }
   }
@@ -359,8 +372,8 @@ void AppendPastedCodes(std::string_view text, std::vector<uint8_t>& out) {
 // release), Shift 4, Meta 8, Ctrl 16, a move 32, the wheel 64.
 InputEvent MouseEvent(unsigned code, int col, int row, bool release) {
   InputEvent e = InputEvent::OfKind(InputEvent::Kind::kMouse);
-  e.mods = static_cast<uint8_t>(((code & 4) ? kShift : 0) | ((code & 8) ? kAlt : 0) |
-                                ((code & 16) ? kCtrl : 0));
+  e.mods = static_cast<uint8_t>(((code & 4) ? kModShift : 0) | ((code & 8) ? kModAlt : 0) |
+                                ((code & 16) ? kModCtrl : 0));
   MouseReport& m = e.mouse;
   m.motion = (code & 32) != 0;
   m.col = col;
@@ -392,7 +405,7 @@ std::span<const TerminfoKey> TerminfoKeyCaps() {
 }
 
 KeyCodes KeyCodesOf(KeyId key, uint8_t mods) {
-  if (key == K::kTab && mods == kShift) return Ext(scan::kShiftTab);
+  if (key == K::kTab && mods == kModShift) return Ext(scan::kShiftTab);
   return WithModifiers(PlainCodes(key), mods);
 }
 
@@ -404,8 +417,8 @@ void AppendKeyCodes(const InputEvent& event, std::vector<uint8_t>& out) {
         // Only the letters and signs above 127: a typed picture such as an arrow must not pass
         // for a control code (the glyph of 27 would act as Esc). Alt with one has no code.
         auto code = UnicodeToCp437(event.ch);
-        if (code && *code >= 128 && !(event.mods & kAlt)) codes = Ch(*code);
-      } else if (event.mods & kAlt) {
+        if (code && *code >= 128 && !(event.mods & kModAlt)) codes = Ch(*code);
+      } else if (event.mods & kModAlt) {
         codes = AltKey(static_cast<uint8_t>(event.ch));
       } else if (event.ch == 0) {
         codes = Ext(3);  // Ctrl+Space, Ctrl+@, Ctrl+2: the PC keyboard gives them as key 3
@@ -436,16 +449,16 @@ std::vector<InputEvent> EventsOfKeyCodes(std::span<const uint8_t> codes) {
       continue;
     }
     switch (c) {
-      case 8:
+      case kBackspace:
         events.push_back(InputEvent::Key(K::kBackspace));
         break;
-      case 9:
+      case '\t':
         events.push_back(InputEvent::Key(K::kTab));
         break;
-      case 13:
+      case kEnter:
         events.push_back(InputEvent::Key(K::kEnter));
         break;
-      case 27:
+      case kEsc:
         events.push_back(InputEvent::Key(K::kEscape));
         break;
       default:
@@ -483,13 +496,13 @@ void KeyDecoder::Emit(const SequenceKey& key, int more_mods) {
 
 void KeyDecoder::EmitByte(uint8_t byte, uint8_t mods) {
   switch (byte) {
-    case 13:
+    case '\r':
       Emit(InputEvent::Key(K::kEnter, mods));
       break;
-    case 9:
+    case '\t':
       Emit(InputEvent::Key(K::kTab, mods));
       break;
-    case 127:
+    case 0x7f:  // DEL, which terminals send for Backspace
       Emit(InputEvent::Key(K::kBackspace, mods));
       break;
     default:
@@ -559,7 +572,7 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
     if (--utf8_need_ > 0) return;
     static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     const char32_t cp = utf8_cp_;
-    const uint8_t mods = alt_utf8_ ? kAlt : 0;
+    const uint8_t mods = alt_utf8_ ? kModAlt : 0;
     alt_utf8_ = false;
     if (cp < kMin[utf8_len_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
     Emit(InputEvent::Char(cp, mods));
@@ -664,7 +677,7 @@ void KeyDecoder::EmitAlt() {
     FeedUtf8(first);
     if (utf8_need_ == 0) alt_utf8_ = false;
   } else {
-    EmitByte(first, kAlt);
+    EmitByte(first, kModAlt);
   }
   for (size_t i = 1; i < rest.size(); ++i) Feed(static_cast<uint8_t>(rest[i]));
 }
