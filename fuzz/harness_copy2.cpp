@@ -9,7 +9,7 @@
 #include "prompt/copy2.h"
 #include "sandbox.h"
 #include "shell/helpers.h"
-#include "shell/input.h"
+#include "platform/letter_case.h"
 
 namespace vdx::fuzz {
 namespace {

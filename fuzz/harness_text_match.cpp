@@ -7,7 +7,7 @@
 #include "editor/text_match.h"
 #include "harness.h"
 #include "sandbox.h"
-#include "shell/input.h"
+#include "platform/letter_case.h"
 
 namespace vdx::fuzz {
 namespace {
