@@ -695,12 +695,14 @@ int TerminalFrontEnd::HostInputFd() {
 
 void TerminalFrontEnd::SetHostModes(const HostTerminalModes& modes) {
   if (modes == host_modes_) return;
+  // The mouse modes by number, each reported in the SGR form (1006), which has no limit on the
+  // column and says which button is let go.
+  auto mouse_on = [](const char* mode) { return std::string("\x1b[?") + mode + "h\x1b[?1006h"; };
+  auto mouse_off = [](const char* mode) { return std::string("\x1b[?1006l\x1b[?") + mode + "l"; };
   std::string out;
   if (modes.mouse != host_modes_.mouse) {
-    if (const char* old = MouseMode(host_modes_.mouse))
-      out += std::string("\x1b[?1006l\x1b[?") + old + "l";
-    if (const char* mode = MouseMode(modes.mouse))
-      out += std::string("\x1b[?") + mode + "h\x1b[?1006h";
+    if (const char* old = MouseMode(host_modes_.mouse)) out += mouse_off(old);
+    if (const char* mode = MouseMode(modes.mouse)) out += mouse_on(mode);
   }
   if (modes.bracketed_paste != host_modes_.bracketed_paste) {
     out += modes.bracketed_paste ? "\x1b[?2004h" : "\x1b[?2004l";
@@ -709,8 +711,7 @@ void TerminalFrontEnd::SetHostModes(const HostTerminalModes& modes) {
   decoder_.SetMouseReports(modes.mouse != HostTerminalModes::Mouse::kOff);
   // What a signal handler sends to undo them; never half-written while it may read it.
   std::string off;
-  if (const char* mode = MouseMode(modes.mouse))
-    off += std::string("\x1b[?1006l\x1b[?") + mode + "l";
+  if (const char* mode = MouseMode(modes.mouse)) off += mouse_off(mode);
   if (modes.bracketed_paste) off += "\x1b[?2004l";
   g_restore.modes_off_length = 0;
   std::memcpy(g_restore.modes_off, off.data(), std::min(off.size(), sizeof g_restore.modes_off));
