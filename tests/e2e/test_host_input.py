@@ -71,6 +71,13 @@ class HostInputTest(unittest.TestCase):
         t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>",
                      "prompt on row %d" % row)
 
+    def wait_prompt_below(self, t, row):
+        """The prompt alone on a row after `row`: a program's terminal may echo keys typed
+        ahead before the program takes them, as any terminal does."""
+        def found():
+            return any(l[:64].rstrip().rstrip("_") == "C:\\>" for l in t.lines()[row:])
+        t.wait_until(found, "prompt below row %d" % row)
+
     def read_back(self, name):
         path = os.path.join(self.root, name)
         with open(path) as f:
@@ -94,7 +101,7 @@ class HostInputTest(unittest.TestCase):
         t.send("cls", "Enter")
         self.wait_prompt(t, 2)
         t.send("less long.txt\rq")
-        self.wait_prompt(t, 4)
+        self.wait_prompt_below(t, 2)
         self.assertEqual(t.lines()[1][:64].rstrip(), "C:\\>less long.txt", t.dump())
         self.assertNotIn(BAD, "\n".join(t.lines()), t.dump())
 
@@ -102,10 +109,12 @@ class HostInputTest(unittest.TestCase):
         t.send("cls", "Enter")
         self.wait_prompt(t, 2)
         t.send("true\rver\r")
-        self.wait_prompt(t, 4)
+        self.wait_prompt_below(t, 2)
         time.sleep(0.5)
-        self.assertEqual(t.lines()[3][:64].rstrip().rstrip("_"), "C:\\>", t.dump())  # its cursor blinks
-        self.assertEqual([l.strip() for l in t.lines()[4:]], [""] * 21, t.dump())
+        lines = "\n".join(t.lines())
+        self.assertNotIn("C:\\>ver", lines, t.dump())
+        self.assertNotIn("Version", lines, t.dump())
+        self.assertEqual(sum(l.startswith("C:\\>") for l in t.lines()), 2, t.dump())
 
     def test_keys_reach_the_program_as_xterm_sends_them_under_any_term(self):
         for term, sends, gets in [
