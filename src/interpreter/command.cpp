@@ -2,12 +2,27 @@
 
 #include <vector>
 
+#include "interpreter/devices.h"
 #include "shell/input.h"
 
 namespace vdx::interp {
 
 bool Output::Redirect(std::string_view dos_name, bool append) {
   name_ = std::string(dos_name);
+  switch (DeviceOf(s_.dos, name_)) {
+    case Device::kNul:
+      kind_ = Kind::kDiscard;
+      return true;
+    case Device::kCon:
+      kind_ = Kind::kConsole;
+      return true;
+    case Device::kPrinter:
+    case Device::kSerial:
+      Say(s_, WriteFault(name_));
+      return false;
+    case Device::kNone:
+      break;
+  }
   file_.Assign(name_);
   if (append) {
     file_.Append();
@@ -18,14 +33,22 @@ bool Output::Redirect(std::string_view dos_name, bool append) {
     Say(s_, "File creation error - " + name_);
     return false;
   }
-  redirected_ = true;
+  kind_ = Kind::kFile;
   return true;
 }
 
 void Output::Write(std::string_view text) {
-  if (!redirected_) {
-    s_.con.Write(text);
-    return;
+  switch (kind_) {
+    case Kind::kConsole:
+      s_.con.Write(text);
+      return;
+    case Kind::kCapture:
+      captured_.append(text);
+      return;
+    case Kind::kDiscard:
+      return;
+    case Kind::kFile:
+      break;
   }
   if (write_error_ != 0) return;
   file_.Write(text);
@@ -33,7 +56,7 @@ void Output::Write(std::string_view text) {
 }
 
 void Output::Line(std::string_view text) {
-  if (!redirected_) {
+  if (ToConsole()) {
     s_.con.WriteLn(text);
     return;
   }
@@ -43,19 +66,19 @@ void Output::Line(std::string_view text) {
 }
 
 int Output::LendHandle() {
-  return redirected_ ? file_.LendHandle() : -1;
+  return kind_ == Kind::kFile ? file_.LendHandle() : -1;
 }
 
 void Output::TakeHandleBack() {
-  if (redirected_) file_.TakeHandleBack();
+  if (kind_ == Kind::kFile) file_.TakeHandleBack();
 }
 
 void Output::Finish() {
-  if (!redirected_) return;
+  if (kind_ != Kind::kFile) return;
   file_.Close();
   int close_error = s_.dos.IOResult();
   if (write_error_ == 0) write_error_ = close_error;
-  redirected_ = false;
+  kind_ = Kind::kConsole;
   if (write_error_ == kIoWriteError) {
     Say(s_, "Insufficient disk space - " + name_);
   } else if (write_error_ != 0) {
@@ -149,6 +172,19 @@ std::string JoinName(std::string_view dir, std::string_view name) {
   return out;
 }
 
+std::vector<std::string> MatchingFiles(Session& s, std::string_view pattern) {
+  DirAndName dn = SplitDirName(pattern);
+  std::vector<std::string> out;
+  if (auto listed = s.dos.ListDir(dn.dir)) {
+    for (const auto& e : *listed) {
+      if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
+      if (Dos::MatchesWildcard(dn.name, e.name)) out.push_back(JoinName(dn.dir, e.name));
+    }
+  }
+  s.dos.IOResult();
+  return out;
+}
+
 bool BreakPressed(Session& s) {
   Console& con = s.con;
   if (!con.KeyPressed()) return false;
@@ -165,6 +201,7 @@ bool BreakPressed(Session& s) {
   if (brk) {
     if (con.WhereX() > 1) con.WriteLn();
     Say(s, "^C");
+    s.command.break_seen = true;
   }
   return brk;
 }
@@ -184,6 +221,11 @@ char AskKey(Session& s, std::string_view answers) {
       return c;
     }
   }
+}
+
+char AskOverwrite(Session& s, const std::string& target) {
+  s.con.Write("Overwrite " + target + " (Yes/No/All)?");
+  return AskKey(s, "YAN");
 }
 
 std::string Thousands(uint64_t value) {

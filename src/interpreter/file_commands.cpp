@@ -258,8 +258,7 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
     return CopyResult::kStop;
   }
   if (s.dos.Exists(target) && job.ask_overwrite && !job.overwrite_all) {
-    s.con.Write("Overwrite " + target + " (Yes/No/All)?");
-    char answer = AskKey(s, "YAN");
+    char answer = AskOverwrite(s, target);
     if (answer == 'N') return CopyResult::kSkipped;
     if (answer == 'A') job.overwrite_all = true;
   }
@@ -286,8 +285,9 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
 }  // namespace
 
 // COPY source [destination]: one file, or with wildcards many, into a directory, to a name, or
-// by a pattern ("*.BAK"); several files to one plain name are joined into it, as on DOS.
+// by a pattern ("*.BAK"). Joins, devices and text mode: CopyJoinOrDevice.
 void CopyCommand(Session& s, std::string_view args, Output& out) {
+  if (CopyJoinOrDevice(s, args, out)) return;
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "YVAB", 2, names, switches)) return;
@@ -305,44 +305,18 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
                   (!Dos::HasWildcards(dest) && s.dos.IsDirectory(dest));
   DirAndName dest_parts = SplitDirName(dest);
   bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.name);
-  bool join = !into_dir && !by_pattern && (set.wildcards || set.names.size() > 1);
 
   int copied = 0;
-  if (join) {
-    // All sources, one after the other, into the one target.
-    std::string first = JoinName(set.dir, set.names[0]);
-    CopyResult r = CopyOne(job, first, dest);
-    if (r == CopyResult::kCopied) {
-      copied = 1;
-      if (set.wildcards) out.Line(set.names[0]);
-      File to(s.dos);
-      to.Assign(dest);
-      int mode = s.dos.file_mode;
-      s.dos.file_mode = 2;
-      to.Reset(1);
-      s.dos.file_mode = mode;
-      to.Seek(to.FileSize());
-      for (size_t i = 1; i < set.names.size(); ++i) {
-        std::string source = JoinName(set.dir, set.names[i]);
-        if (s.dos.SameFile(source, dest)) continue;
-        if (set.wildcards) out.Line(set.names[i]);
-        if (!CopyBytes(job, source, to, dest)) break;
-      }
-      to.Close();
-      s.dos.IOResult();
-    }
-  } else {
-    for (const auto& name : set.names) {
-      std::string source = JoinName(set.dir, name);
-      std::string target = into_dir ? JoinName(dest, name)
-                           : by_pattern
-                               ? JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name))
-                               : dest;
-      if (set.wildcards) out.Line(name);
-      CopyResult r = CopyOne(job, source, target);
-      if (r == CopyResult::kStop) break;
-      if (r == CopyResult::kCopied) ++copied;
-    }
+  for (const auto& name : set.names) {
+    std::string source = JoinName(set.dir, name);
+    std::string target = into_dir ? JoinName(dest, name)
+                         : by_pattern
+                             ? JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name))
+                             : dest;
+    if (set.wildcards) out.Line(name);
+    CopyResult r = CopyOne(job, source, target);
+    if (r == CopyResult::kStop) break;
+    if (r == CopyResult::kCopied) ++copied;
   }
   out.Line(PadLeft(std::to_string(copied), 9) + " file(s) copied");
 }
@@ -352,6 +326,7 @@ void TypeCommand(Session& s, std::string_view args, Output& out) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
   const std::string& name = names[0];
+  if (TypeDevice(s, name, out)) return;
   if (Dos::HasWildcards(name)) {
     Say(s, "Invalid filename");
     return;

@@ -1,6 +1,5 @@
 #include "interpreter/host_program.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -22,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_file.h"
+#include "platform/host_files.h"
 
 extern char** environ;
 
@@ -44,18 +44,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsProgram(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -65,46 +53,11 @@ std::string CurrentHostDir(Session& s) {
   return s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
 }
 
-std::vector<std::string> PathDirs(const std::string& current_dir) {
-  // A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user asked; no default list.
-  const char* path = std::getenv("PATH");
-  std::vector<std::string> dirs;
-  if (path == nullptr || *path == '\0') return dirs;
-  std::string list = path;
-  size_t start = 0;
-  for (;;) {
-    size_t colon = list.find(':', start);
-    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
-    dirs.push_back(dir.empty() ? current_dir : dir);  // an empty entry is the current directory
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return dirs;
-}
-
 // A program name (no "/") on PATH: the exact name first, as a shell finds it, then the same
-// name in another letter case.
+// name in another letter case. A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user
+// asked; no default list.
 std::string FindOnPath(const std::string& name, const std::string& current_dir) {
-  if (name.empty() || name == "." || name == "..") return {};
-  std::vector<std::string> dirs = PathDirs(current_dir);
-  for (const std::string& dir : dirs) {
-    std::string path = dir + "/" + name;
-    if (IsProgram(path)) return path;
-  }
-  for (const std::string& dir : dirs) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) continue;
-    std::string found;
-    while (dirent* e = readdir(d)) {
-      if (SameIgnoringCase(e->d_name, name) && IsProgram(dir + "/" + e->d_name)) {
-        found = dir + "/" + e->d_name;
-        break;
-      }
-    }
-    closedir(d);
-    if (!found.empty()) return found;
-  }
-  return {};
+  return FindOnHostPath(name, current_dir, IsProgram);
 }
 
 // --- the child's environment ------------------------------------------------------------------
@@ -147,7 +100,7 @@ void WriteFailure(int fd, int stage) {
 // `script_argv`: the same run through /bin/sh, for a script without a "#!" line, as a shell
 // runs one.
 [[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
-                             const char* dir, int stdout_fd, int failure_fd) {
+                             const char* dir, HostStreams streams, int failure_fd) {
   // Signals as a program expects them, whatever vdx was started with or has set.
   for (int sig :
        {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
@@ -167,7 +120,8 @@ void WriteFailure(int fd, int stage) {
     WriteFailure(failure_fd, 1);
     _exit(127);
   }
-  if (stdout_fd >= 0 && dup2(stdout_fd, STDOUT_FILENO) < 0) {
+  if ((streams.stdout_fd >= 0 && dup2(streams.stdout_fd, STDOUT_FILENO) < 0) ||
+      (streams.stdin_fd >= 0 && dup2(streams.stdin_fd, STDIN_FILENO) < 0)) {
     WriteFailure(failure_fd, 2);
     _exit(127);
   }
@@ -242,6 +196,7 @@ struct Child {
   int master = -1;
   int pidfd = -1;
   bool reaped = false;
+  int status = 0;  // as waitpid gave it, once reaped
 
   ~Child() {
     if (master >= 0) close(master);
@@ -381,6 +336,7 @@ class ProgramRun {
     if (r == child_.pid && WIFSTOPPED(status)) {
       kill(-child_.pid, SIGCONT);  // no job control here to bring it back later
     } else if (r == child_.pid || (r < 0 && errno == ECHILD)) {
+      if (r == child_.pid) child_.status = status;
       child_.reaped = true;
       child_done_ = true;
       drain_end_ = now_ + std::chrono::milliseconds(kDrainLimitMs);
@@ -424,14 +380,14 @@ void Report(Session& s, bool report, const std::string& text) {
   if (report) s.con.WriteLn(text);
 }
 
-bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
-                  int stdout_fd, bool report) {
-  if (argv.empty() || argv[0].empty()) return false;
+HostExit RunInConsole(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
+                      HostStreams streams, bool report) {
+  if (argv.empty() || argv[0].empty()) return {};
   std::string path = argv[0];
   if (path.find('/') == std::string::npos) path = FindOnPath(path, host_dir);
   if (path.empty()) {
     Report(s, report, "Cannot run " + ProgramName(argv) + ": not found");
-    return false;
+    return {};
   }
   std::vector<std::string> args = argv;
   std::vector<std::string> env = ChildEnvironment();
@@ -445,7 +401,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   int failure_pipe[2];
   if (pipe2(failure_pipe, O_CLOEXEC) != 0) {
     Report(s, report, "Cannot run " + ProgramName(argv) + ": " + std::strerror(errno));
-    return false;
+    return {};
   }
   Child child;
   winsize size{};
@@ -454,7 +410,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {
     StartChild(path.c_str(), c_args.data(), c_script_args.data(), c_env.data(), host_dir.c_str(),
-               stdout_fd, failure_pipe[1]);
+               streams, failure_pipe[1]);
   }
   int fork_error = errno;
   close(failure_pipe[1]);
@@ -462,7 +418,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
     close(failure_pipe[0]);
     child.master = -1;
     Report(s, report, "Cannot run " + ProgramName(argv) + ": " + std::strerror(fork_error));
-    return false;
+    return {};
   }
   // The pipe closes at a successful exec; until then the child is not yet the program.
   StartFailure failure;
@@ -478,7 +434,7 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
     std::string reason = std::strerror(failure.error);
     if (failure.stage == 1) reason = "cannot enter " + Utf8ToCp437(host_dir) + ": " + reason;
     Report(s, report, "Cannot run " + ProgramName(argv) + ": " + reason);
-    return false;
+    return {};
   }
   fcntl(child.master, F_SETFL, fcntl(child.master, F_GETFL) | O_NONBLOCK);
   fcntl(child.master, F_SETFD, FD_CLOEXEC);
@@ -491,21 +447,39 @@ bool RunInConsole(Session& s, const std::vector<std::string>& argv, const std::s
   screen.Finish();
   screen.CopyTo(s.con);
   s.con.Flush(true);
-  return true;
+  HostExit result;
+  result.started = true;
+  if (WIFEXITED(child.status)) result.code = WEXITSTATUS(child.status);
+  if (WIFSIGNALED(child.status)) {
+    result.signal = WTERMSIG(child.status);
+    result.code = 128 + result.signal;
+    result.interrupted = result.signal == SIGINT;
+  }
+  return result;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view line) {
+std::vector<std::string> SplitWords(std::string_view line, std::vector<std::vector<bool>>* quoted) {
   std::vector<std::string> words;
   std::string word;
+  std::vector<bool> mask;  // which bytes of `word` were quoted or escaped
   bool in_word = false;
+  auto add = [&](char c, bool literal) {
+    word += c;
+    mask.push_back(literal);
+  };
+  auto end_word = [&] {
+    words.push_back(std::move(word));
+    if (quoted != nullptr) quoted->push_back(std::move(mask));
+    word.clear();
+    mask.clear();
+  };
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
     if (IsBlank(c)) {
-      if (in_word) words.push_back(std::move(word));
-      word.clear();
+      if (in_word) end_word();
       in_word = false;
       ++i;
       continue;
@@ -514,27 +488,27 @@ std::vector<std::string> SplitWords(std::string_view line) {
     if (c == '\'') {
       size_t close = line.find('\'', i + 1);
       if (close == std::string_view::npos) close = line.size();  // an open quote runs to the end
-      word.append(line.substr(i + 1, close - i - 1));
+      for (char q : line.substr(i + 1, close - i - 1)) add(q, true);
       i = close + 1;
     } else if (c == '"') {
       for (++i; i < line.size() && line[i] != '"'; ++i) {
         if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
           ++i;
         }
-        word += line[i];
+        add(line[i], true);
       }
       ++i;
     } else if (c == '\\' && i + 1 < line.size() &&
                (IsBlank(line[i + 1]) || line[i + 1] == '\'' || line[i + 1] == '"' ||
                 line[i + 1] == '\\')) {
-      word += line[i + 1];
+      add(line[i + 1], true);
       i += 2;
     } else {
-      word += c;
+      add(c, false);
       ++i;
     }
   }
-  if (in_word) words.push_back(std::move(word));
+  if (in_word) end_word();
   return words;
 }
 
@@ -554,12 +528,17 @@ std::string FindHostProgram(Session& s, std::string_view word) {
 
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
                     int stdout_fd) {
-  return RunInConsole(s, argv, host_dir, stdout_fd, true);
+  return RunInConsole(s, argv, host_dir, {.stdout_fd = stdout_fd}, true).started;
+}
+
+HostExit RunHostProgram(Session& s, const std::vector<std::string>& argv,
+                        const std::string& host_dir, HostStreams streams) {
+  return RunInConsole(s, argv, host_dir, streams, true);
 }
 
 bool RunHostProgramQuietly(Session& s, const std::vector<std::string>& argv,
                            const std::string& host_dir) {
-  return RunInConsole(s, argv, host_dir, -1, false);
+  return RunInConsole(s, argv, host_dir, {}, false).started;
 }
 
 }  // namespace vdx

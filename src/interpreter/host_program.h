@@ -11,8 +11,10 @@ namespace vdx {
 // Splits a command line into words as a shell does: blanks separate, single and double quotes
 // group words ('' is an empty word), a backslash escapes a quote, a blank or a backslash. Before
 // any other character a backslash is an ordinary one, so that DOS paths (C:\BIN\TOOL) keep
-// theirs. No globbing, no variables.
-std::vector<std::string> SplitWords(std::string_view line);
+// theirs. No globbing, no variables. `quoted`, when given, gets for each word which of its
+// bytes were quoted or escaped (literal characters, for wildcard expansion).
+std::vector<std::string> SplitWords(std::string_view line,
+                                    std::vector<std::vector<bool>>* quoted = nullptr);
 
 // The host path of the program that a command word (as typed, code page 437) names: a program on
 // the host's PATH found without regard to letter case (the exact case wins), a host path with
@@ -30,6 +32,21 @@ std::string FindHostProgram(Session& s, std::string_view word);
 // console, when it cannot be started.
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
                     int stdout_fd = -1);
+// Descriptors for the program's standard input and output instead of the terminal (-1: the
+// terminal), as a pipe or a redirection gives them.
+struct HostStreams {
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+};
+// How the program ended: `code` is its exit status, or 128 + the signal that ended it.
+struct HostExit {
+  bool started = false;
+  int code = 0;
+  int signal = 0;
+  bool interrupted = false;  // ended by the SIGINT of a Ctrl+C
+};
+HostExit RunHostProgram(Session& s, const std::vector<std::string>& argv,
+                        const std::string& host_dir, HostStreams streams);
 // The same without the message: for COMSPEC, whose failure RunCommand does not report.
 bool RunHostProgramQuietly(Session& s, const std::vector<std::string>& argv,
                            const std::string& host_dir);
