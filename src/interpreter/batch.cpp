@@ -231,7 +231,7 @@ void RunBatchFile(Session& s, const std::string& host_path, const std::string& n
   }
   if (s.command.batch_depth >= kMaxNesting) {
     Say(s, "Batch files nested too deep");
-    s.command.break_seen = true;  // unwinds every level, as a Ctrl+C answered with Y
+    for (Batch* p = from; p != nullptr; p = p->caller) p->stop = true;  // every level ends
     return;
   }
   Batch b;
