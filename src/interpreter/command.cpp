@@ -4,6 +4,7 @@
 
 #include "interpreter/devices.h"
 #include "shell/input.h"
+#include "shell/messages.h"
 
 namespace vdx::interp {
 
@@ -84,6 +85,11 @@ void Output::Finish() {
   } else if (write_error_ != 0) {
     Say(s_, "Write fault error writing " + name_);
   }
+}
+
+std::string DriveFull(Session& s, const std::string& target) {
+  auto path = s.dos.Canonicalize(target);
+  return DriveFullMessage(path ? path->drive : s.dos.CurrentDrive());
 }
 
 void Say(Session& s, std::string_view message) {

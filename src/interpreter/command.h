@@ -76,6 +76,10 @@ class Input {
 // A message of the interpreter itself: always on the console, never into a redirected file.
 void Say(Session& s, std::string_view message);
 
+// A full drive, in the words every tool uses for it: "Drive D: is full", the drive `target`
+// is on.
+std::string DriveFull(Session& s, const std::string& target);
+
 // What a drive letter that names no drive gets, from DIR, CD and a drive change alike.
 inline constexpr std::string_view kInvalidDrive = "Invalid drive specified";
 

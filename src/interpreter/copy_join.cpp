@@ -151,7 +151,8 @@ class Sink {
     int64_t put = file_.BlockWrite(bytes.data(), static_cast<int64_t>(bytes.size()));
     int code = s_.dos.IOResult();
     if (put < static_cast<int64_t>(bytes.size()) || code != 0) {
-      Say(s_, code == 0 || code == kIoWriteError ? "Insufficient disk space"
+      // A short count without an error is a full drive too, as on DOS.
+      Say(s_, s_.dos.TakeDiskFull() || code == 0 ? DriveFull(s_, target)
                                                  : "Write fault error writing " + target);
       return false;
     }
@@ -386,9 +387,9 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
   }
   if (ok && dest_mode == Mode::kText && to_file) ok = sink.Put(std::string(1, kCtrlZ), target);
   if (to_file) {
-    to.Close();
+    to.Close();  // the last gathered bytes go out: a full disk may show only now
     if (s.dos.IOResult() != 0 && ok) {
-      Say(s, "Write fault error writing " + target);
+      Say(s, s.dos.TakeDiskFull() ? DriveFull(s, target) : "Write fault error writing " + target);
       ok = false;
     }
     if (!ok && !append) {

@@ -241,8 +241,9 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     if (put < got || code != 0) {
       from.Close();
       s.dos.IOResult();
-      Say(s, code == 0 || code == kIoWriteError ? "Insufficient disk space"
-                                                : "Write fault error writing " + target);
+      // A short count without an error is a full drive too, as on DOS.
+      Say(s, s.dos.TakeDiskFull() || code == 0 ? DriveFull(s, target)
+                                               : "Write fault error writing " + target);
       return false;
     }
   }
@@ -270,9 +271,11 @@ CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& t
     return CopyResult::kStop;
   }
   bool ok = CopyBytes(job, source, to, target);
-  to.Close();
+  to.Close();  // the last gathered bytes go out: a full disk may show only now
   bool closed = s.dos.IOResult() == 0;
-  if (ok && !closed) Say(s, "Write fault error writing " + target);
+  if (ok && !closed) {
+    Say(s, s.dos.TakeDiskFull() ? DriveFull(s, target) : "Write fault error writing " + target);
+  }
   if (!ok || !closed) {
     to.Erase();  // no half copy is left to pass for a whole one
     s.dos.IOResult();

@@ -417,7 +417,7 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     return r;
   }
   bool writes = how != kExistingRead;
-  bool creates = how == kCreate || how == kAppendOrCreate;
+  bool creates = how == kCreate || how == kAppendOrCreate || how == kOpenOrCreate;
   struct stat st;
   // A name that is no link looks the same to lstat and stat: one call serves both questions.
   bool exists = (refuse_link ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0;
@@ -457,6 +457,9 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     case kAppendOrCreate:
       flags |= O_WRONLY | O_CREAT;
       break;
+    case kOpenOrCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   int fd = OpenRetry(host.c_str(), flags, 0666);
   if (fd < 0) {
@@ -476,6 +479,7 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   r.drive = canon->drive;
   r.size_bytes = now.st_size;
   r.device = now.st_dev;
+  r.created = !exists;
   return r;
 }
 

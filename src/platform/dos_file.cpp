@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -298,6 +299,32 @@ void FlushFileBuffersFromSignal() {
   }
 }
 
+namespace {
+
+// Files to erase when a signal ends the program: `fd` is stored last when a file is marked and
+// cleared first when it is let go, so a handler sees either nothing or a whole path.
+struct DiscardSlot {
+  std::atomic<int> fd{-1};
+  char host[PATH_MAX] = {};
+};
+constexpr int kDiscardSlots = 4;
+DiscardSlot g_discard[kDiscardSlots];
+
+}  // namespace
+
+void DiscardMarkedFilesFromSignal() {
+  for (DiscardSlot& slot : g_discard) {
+    int fd = slot.fd.load();
+    if (fd < 0) continue;
+    struct stat open_file, named;
+    // Only the file this program had open: another put at its name since is left alone.
+    if (fstat(fd, &open_file) == 0 && lstat(slot.host, &named) == 0 &&
+        open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino) {
+      unlink(slot.host);
+    }
+  }
+}
+
 void FlushFileBuffers() {
   GatherSlot* slots = GatherSlots();
   for (int i = 0; i < kGatherSlots; ++i) {
@@ -515,6 +542,7 @@ void File::CloseQuietly() {
   if (fd_ >= 0) {
     FlushCopiesFromThis();
     FlushWrites();  // nothing written is lost when the variable is reused; a failure is reported
+    UnmarkDiscard();
     close(fd_);
   }
   copy_source_ = false;
@@ -553,7 +581,9 @@ void File::Open(uint32_t record_size, int how) {
   }
   fd_ = o.fd;
   drive_ = o.drive;
-  if (how == kCreate) dos_->TakeDiskFull();  // what an earlier file met is no news for this one
+  created_ = o.created;
+  // What an earlier file met is no news for this one.
+  if (how == kCreate || how == kOpenOrCreate) dos_->TakeDiskFull();
   capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
   readable_ = how != kExistingWrite;
   writable_ = how != kExistingRead;
@@ -583,6 +613,50 @@ void File::Reset(uint32_t record_size) {
 
 void File::Rewrite(uint32_t record_size) {
   Open(record_size, kCreate);
+}
+
+void File::OpenOrCreate(uint32_t record_size) {
+  Open(record_size, kOpenOrCreate);
+}
+
+std::optional<FileIdentity> File::Identity() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<uint64_t>(st.st_nlink)};
+}
+
+bool File::StillAtItsName() const {
+  auto open_file = Identity();
+  auto host = open_file ? dos_->ResolveHost(name_) : std::nullopt;
+  struct stat st;
+  if (!host || (refuse_link_ ? lstat(host->c_str(), &st) : stat(host->c_str(), &st)) != 0) {
+    return false;
+  }
+  return open_file->SameFile(
+      {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0});
+}
+
+bool File::DiscardIfKilled() {
+  if (fd_ < 0) return false;
+  if (discard_slot_ >= 0) return true;
+  auto host = dos_->ResolveHost(name_);
+  if (!host || host->size() >= PATH_MAX) return false;
+  for (int i = 0; i < kDiscardSlots; ++i) {
+    DiscardSlot& slot = g_discard[i];
+    if (slot.fd.load() >= 0) continue;
+    std::memcpy(slot.host, host->c_str(), host->size() + 1);
+    slot.fd.store(fd_);
+    discard_slot_ = i;
+    return true;
+  }
+  return false;
+}
+
+void File::UnmarkDiscard() {
+  if (discard_slot_ < 0) return;
+  g_discard[discard_slot_].fd.store(-1);
+  discard_slot_ = -1;
 }
 
 // Reads `want` bytes at the position; small reads are served from one larger read ahead.
@@ -769,6 +843,7 @@ void File::Close() {
   FlushCopiesFromThis();
   FlushWrites();
   ReleaseSlot();
+  UnmarkDiscard();
   read_len_ = 0;
   copy_source_ = false;
   int rc = close(fd_);  // not retried on EINTR: the descriptor is gone either way on Linux

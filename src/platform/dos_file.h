@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace vdx {
 // Writes every file's gathered, not yet written bytes. Async-signal-safe: for the handlers that
 // end the program on SIGTERM, SIGHUP or a crash, so that nothing written is lost.
 void FlushFileBuffersFromSignal();
+// Erases the files marked with File::DiscardIfKilled whose names still reach them.
+// Async-signal-safe: for the same handlers, so that a copy cut short by a signal does not stay
+// under its final name, where it would pass for a whole one.
+void DiscardMarkedFilesFromSignal();
 // Writes every file's gathered bytes now; called when the program starts to wait for the user,
 // so that the files on disk are as far as the program has got.
 void FlushFileBuffers();
@@ -25,6 +30,16 @@ using HostPwrite = ssize_t (*)(int fd, const void* buf, size_t count, off_t offs
 void SetHostWriteForTesting(HostPwrite write_fn);
 
 class File;
+
+// Which host file an open file variable has, whatever name reached it.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 0;  // the names the host file has now
+  bool SameFile(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
 
 // What CopyRecords moved, in whole records.
 struct CopyCount {
@@ -58,6 +73,17 @@ class File {
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
+  // Read/write, created when missing but never emptied: a copier checks what it opened
+  // (Identity) before it cuts it with Truncate.
+  void OpenOrCreate(uint32_t record_size);
+  std::optional<FileIdentity> Identity() const;  // nullopt when not open
+  bool Created() const { return created_; }      // the open made the file
+  // Whether the variable's name still reaches the file it has open: false once that file was
+  // erased, or another put in its place, while it was open.
+  bool StillAtItsName() const;
+  // Until it is closed, the open file is erased if a signal ends the program (see
+  // DiscardMarkedFilesFromSignal). A few files at a time; false when none more can be marked.
+  bool DiscardIfKilled();
   // Reads up to `records` records; returns whole records read. A short last record is still
   // read into `buf` and moves the position, but is not counted.
   int64_t BlockRead(void* buf, int64_t records);
@@ -109,11 +135,14 @@ class File {
   int64_t read_off_ = 0;
   int64_t read_len_ = 0;
   void ReleaseSlot();
-  int slot_ = -1;  // index into the signal-safe table of gathered writes, -1: none
+  void UnmarkDiscard();
+  int discard_slot_ = -1;  // index into the signal-safe table of DiscardIfKilled, -1: none
+  int slot_ = -1;          // index into the signal-safe table of gathered writes, -1: none
   Dos* dos_;
   std::string name_;
   bool assigned_ = false;
   bool refuse_link_ = false;
+  bool created_ = false;
   int fd_ = -1;
   uint32_t record_size_ = 128;
   char drive_ = 0;  // drive of the open file, for capacity bookkeeping

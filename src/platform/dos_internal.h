@@ -14,15 +14,24 @@ enum class Op { kOpen, kRead, kWrite, kOther };
 // The one table from host errors to DOS codes (ENOENT is told apart by the callers: 2 or 3).
 int DosCode(int err, Op op);
 
-// How a file variable opens its file.
-enum How { kExistingRead, kExistingWrite, kExistingReadWrite, kCreate, kAppendOrCreate };
+// How a file variable opens its file. kOpenOrCreate is read/write, created when missing and
+// never emptied, so that a caller can look at what it opened before it cuts it.
+enum How {
+  kExistingRead,
+  kExistingWrite,
+  kExistingReadWrite,
+  kCreate,
+  kAppendOrCreate,
+  kOpenOrCreate
+};
 
 struct Opened {
   int fd = -1;
   int code = kIoOk;
   char drive = 0;
   int64_t size_bytes = 0;
-  dev_t device = 0;  // of the open file, so per-file-system answers can be kept
+  dev_t device = 0;      // of the open file, so per-file-system answers can be kept
+  bool created = false;  // there was no file of that name before
 };
 
 // The one place where file variables open host files. With `refuse_link` a symbolic link as the

@@ -85,7 +85,8 @@ void OnFatalSignal(int sig) {
     errno = saved_errno;
     return;
   }
-  FlushFileBuffersFromSignal();  // what the program wrote reaches its files before it ends
+  DiscardMarkedFilesFromSignal();  // a copy cut short here must not pass for a whole one
+  FlushFileBuffersFromSignal();    // what the program wrote reaches its files before it ends
   RestoreFromSignal();
   // Hand the signal on to what was there before (the default action, or a sanitizer's report).
   sigaction(sig, &g_restore.old_actions[sig], nullptr);
@@ -511,6 +512,7 @@ void TerminalFrontEnd::HangUp() {
   // The terminal is gone: nothing can be typed any more. End as a hangup ends the program; if
   // SIGHUP is ignored, exit so that nothing waits for a key forever.
   raise(SIGHUP);
+  DiscardMarkedFilesFromSignal();
   std::exit(129);
 }
 

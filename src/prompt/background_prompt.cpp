@@ -26,6 +26,9 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   RunCommand(s, line);
   HoldDestinationNames(s, job);
   s.dos.IOResult();  // whatever the command left pending is not the copy's
+  // The command may have erased the target (DEL) or put another file at its name: told at
+  // once, rather than when the rest of the file has gone nowhere.
+  if (!TargetStillThere(s, job)) return;
   CursorOff(s);
   // The next prompt follows the command's output: the cursor stays where the command left it
   // while the whole screen becomes the window again (which would home it).
@@ -51,7 +54,7 @@ void MoveCopyOn(Session& s, CopyJob& job) {
   if (!con.KeyPressed() && job.WritePending) {
     if (!WriteBlock(s, job)) return;
   }
-  if (s.SourceFile.Eof() && !job.WritePending && job.FileIndex < job.FileCount) {
+  if (!job.WritePending && job.FileIndex < job.FileCount && SourceAtEnd(s)) {
     if (!FinishFile(s, job)) return;
     ++job.FileIndex;
     BeginFile(s, job);
@@ -85,6 +88,7 @@ void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
     // While there is something to copy, the time between keys goes to the copy, not to a pause.
     bool copying = job.State == CopyState::kCopying && !JobFinished(s, job);
     if (copying) {
+      finish_shown = false;  // a source that grew has more to copy, and its end is shown anew
       ShowClockNoPause(s);
       MoveCopyOn(s, job);
       if (job.State == CopyState::kEnded) return;  // a failure ended the job (reported)

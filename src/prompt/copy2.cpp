@@ -355,7 +355,7 @@ void CopyFiles(Session& s, CopyJob& job) {
   if (!BeginFile(s, job)) return;
   ShowCopyTarget(s, job);
   for (;;) {
-    while (!s.SourceFile.Eof()) {
+    while (!SourceAtEnd(s)) {
       if (!CopyTurn(s, job)) return;
     }
     if (!FinishFile(s, job)) return;

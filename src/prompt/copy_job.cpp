@@ -19,11 +19,15 @@ void CloseIfOpen(File& file) {
 }
 
 // A copy that stops part-way must not be left behind looking like a finished one: the target
-// is closed and erased before the failure is shown, and the job is over.
+// is closed and erased (while its name still reaches it) before the failure is shown, and the
+// job is over.
 void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& message) {
-  CloseIfOpen(s.SourceFile);
-  CloseIfOpen(s.TargetFile);
-  if (erase_target) s.TargetFile.Erase();
+  if (erase_target) {
+    DiscardTarget(s);
+  } else {
+    CloseIfOpen(s.SourceFile);
+    CloseIfOpen(s.TargetFile);
+  }
   s.dos.IOResult();
   ErrorBox(s, 0, 0, message);
   job.WritePending = false;
@@ -33,10 +37,36 @@ void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& me
 void FailWrite(Session& s, CopyJob& job) {
   s.dos.IOResult();
   // The drive is asked before the partial copy is erased, which frees it again.
-  bool full = DriveFreeBytes(s, job.DestDir[0]) == 0.0;
-  FailCopy(s, job, true,
-           job.CurrentTarget + (full ? " could not be written, the drive is full ...."
-                                     : " could not be written ...."));
+  bool full = s.dos.TakeDiskFull() || DriveFreeBytes(s, job.DestDir[0]) == 0.0;
+  FailCopy(
+      s, job, true,
+      full ? DriveFullMessage(job.DestDir[0]) : job.CurrentTarget + " could not be written ....");
+}
+
+std::pair<uint64_t, uint64_t> Key(const FileIdentity& id) {
+  return {id.device, id.inode};
+}
+
+// Why the target that has just been opened must not be emptied; empty when it may be. The
+// sources still to come are looked at only for a target that has other names as well.
+std::string TargetRefusal(Session& s, const CopyJob& job) {
+  auto target = s.TargetFile.Identity();
+  auto source = s.SourceFile.Identity();
+  if (!target || !source) return job.CurrentTarget + " cannot be created ....";
+  if (s.TargetFile.Created()) return {};
+  if (target->SameFile(*source)) return job.CurrentTarget + " would overwrite its source ....";
+  if (auto copy = job.Copies.find(Key(*target)); copy != job.Copies.end()) {
+    return job.CurrentTarget + " would overwrite the copy of " + copy->second + " ....";
+  }
+  if (target->links > 1) {
+    for (int64_t i = job.FileIndex; i < job.FileCount; ++i) {
+      std::string later = job.SourceDir + job.FileNames[i];
+      if (s.dos.SameFile(later, job.CurrentTarget)) {
+        return job.CurrentTarget + " would overwrite " + later + " ....";
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -45,9 +75,15 @@ std::string LinkRefusal(const std::string& target) {
   return target + " is a link: not written through it ....";
 }
 
+bool SourceAtEnd(Session& s) {
+  if (!s.SourceFile.Eof()) return false;
+  s.SourceFile.HostSizeBytes();
+  return s.SourceFile.Eof();
+}
+
 bool JobFinished(Session& s, const CopyJob& job) {
   return job.State == CopyState::kCopying && job.FileIndex == job.FileCount &&
-         s.SourceFile.IsOpen() && s.SourceFile.Eof() && !job.WritePending;
+         s.SourceFile.IsOpen() && !job.WritePending && SourceAtEnd(s);
 }
 
 int JobPercent(Session& s, const CopyJob& job) {
@@ -71,13 +107,25 @@ bool BeginFile(Session& s, CopyJob& job) {
   }
   job.CurrentTarget = job.DestDir + name;
   s.TargetFile.AssignFromFile(job.CurrentTarget);  // never through a link (see LinkRefusal)
-  s.TargetFile.Rewrite(1);
+  s.TargetFile.OpenOrCreate(1);
   if (s.dos.IOResult() != 0) {
     FailCopy(s, job, false,
              s.dos.IsLink(job.CurrentTarget) ? LinkRefusal(job.CurrentTarget)
                                              : job.CurrentTarget + " cannot be created ....");
     return false;
   }
+  if (std::string refusal = TargetRefusal(s, job); !refusal.empty()) {
+    FailCopy(s, job, false, refusal);
+    return false;
+  }
+  s.TargetFile.Truncate();
+  if (s.dos.IOResult() != 0) {
+    FailCopy(s, job, false, job.CurrentTarget + " cannot be created ....");
+    return false;
+  }
+  // Emptied first: a signal before this leaves the file that was there, not nothing.
+  s.TargetFile.DiscardIfKilled();
+  if (auto id = s.TargetFile.Identity()) job.Copies.emplace(Key(*id), CurrentSource(job));
   job.WritePending = false;
   return true;
 }
@@ -114,14 +162,26 @@ bool FinishFile(Session& s, CopyJob& job) {
     s.TargetFile.Seek(size_bytes);
     s.TargetFile.Truncate();
   }
+  // The gathered bytes go out while the file is open, so a failure still finds it to erase.
+  if (!s.TargetFile.FlushWrites()) {
+    FailWrite(s, job);
+    return false;
+  }
+  if (!TargetStillThere(s, job)) return false;
   s.SourceFile.Close();
-  s.TargetFile.Close();  // gathered bytes go out here: a full disk shows now
+  s.TargetFile.Close();
   if (s.dos.IOResult() != 0) {
     FailWrite(s, job);
     return false;
   }
   job.DoneBytes += size_bytes;
   return true;
+}
+
+bool TargetStillThere(Session& s, CopyJob& job) {
+  if (!s.TargetFile.IsOpen() || s.TargetFile.StillAtItsName()) return true;
+  FailCopy(s, job, false, job.CurrentTarget + " was erased or replaced during the copy ....");
+  return false;
 }
 
 bool SettleTarget(Session& s, CopyJob& job) {
@@ -135,9 +195,7 @@ void HoldDestinationNames(Session& s, const CopyJob& job) {
 }
 
 void StopJob(Session& s, CopyJob& job) {
-  CloseIfOpen(s.SourceFile);
-  CloseIfOpen(s.TargetFile);
-  s.TargetFile.Erase();
+  DiscardTarget(s);
   s.dos.IOResult();
   job.WritePending = false;
   job.State = CopyState::kEnded;

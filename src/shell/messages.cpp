@@ -61,9 +61,14 @@ void FailJob(Session& s, int close_source, int close_target, std::string_view me
 }
 
 void DiscardTarget(Session& s) {
+  bool still_there = !s.TargetFile.IsOpen() || s.TargetFile.StillAtItsName();
   s.SourceFile.Close();
   s.TargetFile.Close();
-  s.TargetFile.Erase();
+  if (still_there) s.TargetFile.Erase();
+}
+
+std::string DriveFullMessage(char drive) {
+  return std::string("Drive ") + drive + ": is full";
 }
 
 }  // namespace vdx

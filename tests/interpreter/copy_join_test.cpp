@@ -128,7 +128,7 @@ TEST(CopyJoin, AFullDriveLeavesNoHalfJoin) {
   h.c().WriteFile("A.BIN", std::string(2000, 'a'));
   h.c().WriteFile("B.BIN", std::string(2000, 'b'));
   EXPECT_EQ(RunOn(h, "COPY /B A.BIN+B.BIN D:\\AB.BIN"),
-            (std::vector<std::string>{"A.BIN", "B.BIN", "Insufficient disk space", kCopied0}));
+            (std::vector<std::string>{"A.BIN", "B.BIN", "Drive D: is full", kCopied0}));
   EXPECT_FALSE(h.drive('D').Exists("AB.BIN"));
 }
 

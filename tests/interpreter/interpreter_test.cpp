@@ -262,9 +262,9 @@ TEST(FileCommands, CopyOneFileWildcardsAndErrors) {
   EXPECT_EQ(RunOn(h, "COPY NONE.TXT OUT"),
             (std::vector<std::string>{"File not found - NONE.TXT", "        0 file(s) copied"}));
   EXPECT_EQ(RunOn(h, "COPY One.txt NODIR\\X.TXT")[0], "File creation error - NODIR\\X.TXT");
-  // A full drive: the message, and no half copy left behind.
+  // A full drive: the message every tool gives, and no half copy left behind.
   EXPECT_EQ(RunOn(h, "COPY big.bin D:\\"),
-            (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
+            (std::vector<std::string>{"Drive D: is full", "        0 file(s) copied"}));
   EXPECT_FALSE(h.drive('D').Exists("big.bin"));
 }
 

@@ -338,7 +338,7 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
     const char* message;
   } cases[] = {
       {"a target cannot be created", "A:\\B.BIN cannot be created ...."},
-      {"the drive fills up", "A:\\B.BIN could not be written, the drive is full ...."},
+      {"the drive fills up", "Drive A: is full"},
       {"the source is cut short", "Could not read C:\\B.BIN ...."},
   };
   for (const auto& c : cases) {

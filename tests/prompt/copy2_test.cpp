@@ -404,7 +404,7 @@ TEST(Copy2Failures, DuringTheCopy) {
     const char* what;
     const char* message;
   } cases[] = {
-      {"the drive fills up", "A:\\B.BIN could not be written, the drive is full ...."},
+      {"the drive fills up", "Drive A: is full"},
       {"the source is cut short", "Could not read C:\\B.BIN ...."},
       {"the next source is gone", "Could not read C:\\C.BIN ...."},
   };

@@ -128,16 +128,16 @@ bool WrittenInFull(Session& s, int64_t records, const std::string& output) {
   bool full = s.dos.TakeDiskFull();
   int io = s.dos.IOResult();
   if (records == 1 && io == 0) return true;
-  ErrorBox(s, 1, 1,
-           io != 0 && !full ? "Write error on " + output + " ...."
-                            : std::string("Drive ") + s.TargetDrive + ": is full");
+  ErrorBox(
+      s, 1, 1,
+      io != 0 && !full ? "Write error on " + output + " ...." : DriveFullMessage(s.TargetDrive));
   return false;
 }
 
 // The last bytes went out at the close: a disk that had no room for them is a full drive.
 void ReportCloseFailure(Session& s, const std::string& output) {
   ErrorBox(s, 0, 0,
-           s.dos.TakeDiskFull() ? std::string("Drive ") + s.TargetDrive + ": is full"
+           s.dos.TakeDiskFull() ? DriveFullMessage(s.TargetDrive)
                                 : "Write error on " + output + " ....");
 }
 
