@@ -62,7 +62,7 @@ void Output::Line(std::string_view text) {
     return;
   }
   std::string line(text);
-  line += "\r\n";
+  line += kind_ == Kind::kCapture ? "\n" : "\r\n";
   Write(line);
 }
 

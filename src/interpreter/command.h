@@ -24,10 +24,9 @@ class Output {
   bool Captures() const { return kind_ == Kind::kCapture; }
   bool Discards() const { return kind_ == Kind::kDiscard; }
   std::string TakeCaptured() { return std::move(captured_); }
-  // What a host program wrote into the capture: lines ended by LF, not CR LF.
-  void NoteHostBytes() { host_bytes_ = true; }
-  bool HasHostBytes() const { return host_bytes_; }
   void Write(std::string_view text);
+  // A line: ended by CR LF on the screen and in a file, by LF alone in a pipe, where the next
+  // command may be a Linux program.
   void Line(std::string_view text = {});
   // For a host program that writes into the file itself: -1 when it is no file.
   int LendHandle();
@@ -42,7 +41,6 @@ class Output {
   std::string name_;
   Kind kind_ = Kind::kConsole;
   std::string captured_;
-  bool host_bytes_ = false;
   int write_error_ = 0;
 };
 
@@ -51,23 +49,19 @@ class Output {
 class Input {
  public:
   explicit Input(Session& s) : s_(&s) {}
-  // `dos_lines`: the bytes came from a built-in command, whose lines end in CR LF.
-  Input(Session& s, std::string bytes, bool dos_lines)
-      : s_(&s), console_(false), dos_lines_(dos_lines), bytes_(std::move(bytes)) {}
+  Input(Session& s, std::string bytes) : s_(&s), console_(false), bytes_(std::move(bytes)) {}
   bool FromConsole() const { return console_; }
   // The next line without its line end; false at the end of the text (Ctrl+Z ends it too) or
   // when Ctrl+C was typed at the keyboard.
   bool ReadLine(std::string& line);
   // Every line left, each ended by CR LF.
   std::string ReadAllLines();
-  // The bytes left, for a host program, lines of a built-in ended by LF alone as Linux
-  // programs expect them.
-  std::string TakeBytesForHost();
+  // The bytes left, for a host program.
+  std::string TakeBytes();
 
  private:
   Session* s_;
   bool console_ = true;
-  bool dos_lines_ = false;
   bool at_end_ = false;
   std::string bytes_;
   size_t pos_ = 0;

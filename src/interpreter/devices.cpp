@@ -1,6 +1,7 @@
 // Device names, the keyboard as CON, and the standard input of a command.
 #include "interpreter/devices.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -140,7 +141,7 @@ LineEnd ReadConsoleLine(Session& s, std::string& line) {
 std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool name_in_message) {
   switch (DeviceOf(s.dos, name)) {
     case Device::kNul:
-      return Input(s, std::string(), false);
+      return Input(s, std::string());
     case Device::kCon:
       return Input(s);
     case Device::kPrinter:
@@ -177,7 +178,7 @@ std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool nam
   }
   from.Close();
   s.dos.IOResult();
-  return Input(s, std::move(bytes), false);
+  return Input(s, std::move(bytes));
 }
 
 bool TypeDevice(Session& s, const std::string& name, Output& out) {
@@ -239,18 +240,11 @@ std::string Input::ReadAllLines() {
   return all;
 }
 
-std::string Input::TakeBytesForHost() {
-  std::string rest = bytes_.substr(pos_ < bytes_.size() ? pos_ : bytes_.size());
+std::string Input::TakeBytes() {
+  std::string rest = bytes_.substr(std::min(pos_, bytes_.size()));
   pos_ = bytes_.size();
   at_end_ = true;
-  if (!dos_lines_) return rest;
-  std::string out;
-  out.reserve(rest.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '\r' && i + 1 < rest.size() && rest[i + 1] == '\n') continue;
-    out += rest[i];
-  }
-  return out;
+  return rest;
 }
 
 }  // namespace vdx::interp

@@ -42,7 +42,7 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
   HostStreams streams;
   MemoryFile in_file, out_file;
   if (!io.in.FromConsole()) {
-    if (!in_file.Create(io.in.TakeBytesForHost())) {
+    if (!in_file.Create(io.in.TakeBytes())) {
       Say(s, "Cannot run " + words[0] + ": no memory for its input");
       return true;
     }
@@ -67,7 +67,6 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
   if (io.out.Captures()) {
     std::optional<std::string> bytes = out_file.ReadAll();
     if (bytes) io.out.Write(*bytes);
-    io.out.NoteHostBytes();
   }
   if (exit.started) {
     s.command.error_level = exit.code & 0xFF;

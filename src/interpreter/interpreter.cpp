@@ -189,7 +189,6 @@ void RunLine(Session& s, std::string_view line, Streams io, Batch* batch) {
     return;
   }
   std::string piped;
-  bool piped_dos_lines = true;
   for (size_t i = 0; i < stages->size(); ++i) {
     const Stage& st = (*stages)[i];
     bool last = i + 1 == stages->size();
@@ -198,7 +197,7 @@ void RunLine(Session& s, std::string_view line, Streams io, Batch* batch) {
       own_in = OpenInputFile(s, st.input, false);
       if (!own_in) return;
     } else if (i > 0) {
-      own_in.emplace(s, std::move(piped), piped_dos_lines);
+      own_in.emplace(s, std::move(piped));
     }
     Output own_out(s);
     bool use_own_out = false;
@@ -215,7 +214,6 @@ void RunLine(Session& s, std::string_view line, Streams io, Batch* batch) {
     }
     // "> NAME" alone creates the file (or, with ">>", leaves it as it is), as on DOS.
     RunSimple(s, st.command, {own_in ? *own_in : io.in, use_own_out ? own_out : io.out}, batch);
-    piped_dos_lines = !own_out.HasHostBytes();
     piped = own_out.TakeCaptured();
     own_out.Finish();
     s.dos.IOResult();
