@@ -20,6 +20,7 @@ std::vector<bool> Mask(const std::string& pattern, const std::string& quoted_mar
 }
 
 TEST(HostWildcards, MatchAsAShellMatches) {
+  const std::string many_a(200, 'a');
   const struct {
     const char* pattern;
     const char* quoted;  // 'q' under a quoted character
@@ -44,7 +45,7 @@ TEST(HostWildcards, MatchAsAShellMatches) {
       {"*.TXT", "q", "*.TXT", true},
       {"a?", " q", "a?", true},
       {"a?", " q", "ab", false},
-      {"*a*a*a*a*a*a*a*b", "", std::string(200, 'a').c_str(), false},  // no backtracking blow-up
+      {"*a*a*a*a*a*a*a*b", "", many_a.c_str(), false},  // no backtracking blow-up
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostWildcardMatch(c.pattern, Mask(c.pattern, c.quoted), c.name), c.match)
