@@ -100,7 +100,7 @@ std::optional<std::string> LabelOf(std::string_view line) {
 void AskTerminate(Session& s, Batch& b) {
   if (s.con.WhereX() > 1) s.con.WriteLn();
   s.con.Write("Terminate batch job (Y/N)?");
-  char answer = AskKey(s, "YN");
+  char answer = AskKey(s, "YN", true);
   s.command.break_seen = false;
   if (answer != 'Y') return;
   for (Batch* p = &b; p != nullptr; p = p->caller) {

@@ -212,8 +212,18 @@ bool BreakPressed(Session& s) {
   return brk;
 }
 
-char AskKey(Session& s, std::string_view answers) {
+char AskKey(Session& s, std::string_view answers, bool keyboard_only) {
   Console& con = s.con;
+  // Piped or redirected answers first ("ECHO Y | DEL *.*"); the keyboard when they run out.
+  while (s.command.answers && !keyboard_only) {
+    int k = s.command.answers();
+    if (k < 0) break;
+    char c = static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
+    if (answers.find(c) != std::string_view::npos) {
+      con.WriteLn(std::string(1, c));
+      return c;
+    }
+  }
   for (;;) {
     uint8_t k = con.ReadKey();
     if (k == 0) {  // an extended key: its scan code is no answer

@@ -58,6 +58,8 @@ class Input {
   std::string ReadAllLines();
   // The bytes left, for a host program.
   std::string TakeBytes();
+  // The next byte of redirected input, -1 at its end (and always for the keyboard).
+  int ReadByte();
 
  private:
   Session* s_;
@@ -98,8 +100,9 @@ std::vector<std::string> MatchingFiles(Session& s, std::string_view pattern);
 // True when Ctrl+C is waiting: the output is cut short as on DOS. Other keys stay typed ahead.
 bool BreakPressed(Session& s);
 // Waits for one of the letters in `answers` (upper case; lower case accepted), echoes it and
-// ends the line. Esc gives the last letter.
-char AskKey(Session& s, std::string_view answers);
+// ends the line. Esc gives the last letter. The command's redirected input answers first,
+// unless `keyboard_only`.
+char AskKey(Session& s, std::string_view answers, bool keyboard_only = false);
 // "Overwrite NAME (Yes/No/All)?": 'Y', 'N' or 'A'.
 char AskOverwrite(Session& s, const std::string& target);
 

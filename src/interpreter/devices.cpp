@@ -240,6 +240,11 @@ std::string Input::ReadAllLines() {
   return all;
 }
 
+int Input::ReadByte() {
+  if (console_ || pos_ >= bytes_.size()) return -1;
+  return static_cast<unsigned char>(bytes_[pos_++]);
+}
+
 std::string Input::TakeBytes() {
   std::string rest = bytes_.substr(std::min(pos_, bytes_.size()));
   pos_ = bytes_.size();

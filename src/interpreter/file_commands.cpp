@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "interpreter/devices.h"
 #include "platform/dos_file.h"
 #include "shell/helpers.h"
 
@@ -136,6 +137,10 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
+  if (DeviceOf(s.dos, names[0]) != Device::kNone) {
+    Say(s, "File not found");  // no file stands behind a device's name
+    return;
+  }
   std::string files = FilesOf(s, names[0]);
   DirAndName dn = SplitDirName(files);
   if (dn.name.empty() || AllFiles(dn.name)) {
@@ -190,7 +195,13 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
   }
   bool failed = from.empty();
   for (const auto& name : from) {
-    s.dos.RenameFile(JoinName(dn.dir, name), JoinName(dn.dir, ApplyPattern(name, names[1])));
+    std::string to = JoinName(dn.dir, ApplyPattern(name, names[1]));
+    if (DeviceOf(s.dos, to) != Device::kNone ||
+        DeviceOf(s.dos, JoinName(dn.dir, name)) != Device::kNone) {
+      failed = true;  // a device's name is taken, and a device is no file to rename
+      continue;
+    }
+    s.dos.RenameFile(JoinName(dn.dir, name), to);
     int code = s.dos.IOResult();
     if (code == kIoPathNotFound) {
       Say(s, "Path not found");

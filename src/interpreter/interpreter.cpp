@@ -1,5 +1,6 @@
 #include "interpreter/interpreter.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,18 @@ void RunBuiltin(Session& s, const BuiltinEntry& b, std::string_view args, Stream
     io.out.Write(HelpText(b.name));
     return;
   }
+  // The questions of a built-in with redirected input are answered from it.
+  std::function<int()> saved = std::move(s.command.answers);
+  if (!io.in.FromConsole()) {
+    s.command.answers = [&io] { return io.in.ReadByte(); };
+  } else {
+    s.command.answers = nullptr;
+  }
+  struct Restore {
+    Session& s;
+    std::function<int()>& saved;
+    ~Restore() { s.command.answers = std::move(saved); }
+  } restore{s, saved};
   if (b.statement != nullptr) {
     b.statement(s, args, io, batch);
   } else if (b.filter != nullptr) {

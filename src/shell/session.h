@@ -54,6 +54,9 @@ struct Session {
     int batch_depth = 0;      // batch files running, CALLs counted
     bool echo = true;         // a running batch file's ECHO ON or OFF
     bool break_seen = false;  // Ctrl+C stopped the last command
+    // While a built-in runs with its input redirected: the next byte of it for its questions
+    // (-1 at the end), so that "ECHO Y | DEL *.*" answers the question.
+    std::function<int()> answers;
   } command;
 
   // The clock text last written into the frame: it is formatted and written again only when its

@@ -83,6 +83,41 @@ TEST(Pipes, BetweenBuiltinsAndFromFiles) {
   });
 }
 
+// A question is answered from the command's input when that is redirected, as on DOS.
+TEST(Pipes, AnswersToQuestionsFromTheInput) {
+  const testing::Files files = {{"A.TXT", "a"}, {"B.TXT", "b"}};
+  RunRows({
+      {"ECHO Y | DEL *.*",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?Y"},
+       files,
+       {},
+       {},
+       {"A.TXT", "B.TXT"}},
+      {"ECHO n | DEL *.*",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?N"},
+       files,
+       {},
+       {{"A.TXT", "a"}}},
+      {"DEL *.* < YES.TXT",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?Y"},
+       {{"YES.TXT", "y\r\n"}},
+       {},
+       {},
+       {"YES.TXT"}},
+      {"ECHO y | COPY A.TXT B.TXT",
+       {"Overwrite B.TXT (Yes/No/All)?Y", "        1 file(s) copied"},
+       files,
+       {},
+       {{"B.TXT", "a"}}},
+      // Input that runs out leaves the question to the keyboard.
+      {"DEL *.* < NUL",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?N"},
+       files,
+       "n",
+       {{"A.TXT", "a"}}},
+  });
+}
+
 TEST(Devices, NulConAndThePortsInAnyDirectoryAndCase) {
   RunRows({
       {"ECHO gone > NUL", {}, {}, {}, {}, {"NUL"}},
@@ -126,6 +161,27 @@ TEST(Devices, NulConAndThePortsInAnyDirectoryAndCase) {
        {},
        {},
        {"LPT3"}},
+      // No command makes or reaches a file of a device's name.
+      {"MD NUL", {"Unable to create directory"}, {}, {}, {}, {"NUL"}},
+      {"MD SUB\\com1.dir",
+       {"Unable to create directory"},
+       {{"SUB/", ""}},
+       {},
+       {},
+       {"SUB/com1.dir"}},
+      {"REN A.TXT PRN",
+       {"Duplicate file name or file not found"},
+       {{"A.TXT", "a"}},
+       {},
+       {{"A.TXT", "a"}},
+       {"PRN"}},
+      {"REN *.TXT AUX.*",
+       {"Duplicate file name or file not found"},
+       {{"A.TXT", "a"}},
+       {},
+       {{"A.TXT", "a"}},
+       {"AUX.TXT"}},
+      {"DEL nul", {"File not found"}, {{"nul", "a host file"}}, {}, {{"nul", "a host file"}}},
       // A device name in a directory that is not there is no device.
       {"ECHO x > NOWHERE\\NUL", {"File creation error - NOWHERE\\NUL"}},
   });
