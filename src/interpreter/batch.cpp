@@ -346,7 +346,7 @@ void ForCommand(Session& s, std::string_view args, Streams io, Batch* batch) {
       continue;
     }
     // A wildcard stands for the matching files, in name order, with the directory as typed.
-    for (auto& name : MatchingFiles(s, Unquoted(item))) items.push_back(std::move(name));
+    for (auto& file : MatchingFiles(s, Unquoted(item))) items.push_back(std::move(file.shown));
   }
   for (const auto& item : items) {
     std::string run;

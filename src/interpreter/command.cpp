@@ -178,13 +178,15 @@ std::string JoinName(std::string_view dir, std::string_view name) {
   return out;
 }
 
-std::vector<std::string> MatchingFiles(Session& s, std::string_view pattern) {
+std::vector<MatchedFile> MatchingFiles(Session& s, std::string_view pattern) {
   DirAndName dn = SplitDirName(pattern);
-  std::vector<std::string> out;
+  std::vector<MatchedFile> out;
   if (auto listed = s.dos.ListDir(dn.dir)) {
-    for (const auto& e : *listed) {
+    for (auto& e : *listed) {
       if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
-      if (Dos::MatchesWildcard(dn.name, e.name)) out.push_back(JoinName(dn.dir, e.name));
+      if (Dos::MatchesWildcard(dn.name, e.name)) {
+        out.push_back({JoinName(dn.dir, e.name), std::move(e)});
+      }
     }
   }
   s.dos.IOResult();

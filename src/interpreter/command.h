@@ -93,9 +93,15 @@ struct DirAndName {
 DirAndName SplitDirName(std::string_view path);
 // dir + name, with a "\" between them when dir needs one.
 std::string JoinName(std::string_view dir, std::string_view name);
-// The files a pattern with wildcards matches in its directory, each with that directory as
-// typed, in name order; hidden ones (names starting with ".") and directories left out.
-std::vector<std::string> MatchingFiles(Session& s, std::string_view pattern);
+// A file that a pattern matched: its name as messages show it (the directory as typed, the
+// name as listed) and its entry, which is what is opened: a listed name is not parsed again.
+struct MatchedFile {
+  std::string shown;
+  Dos::DirEntry entry;
+};
+// The files a pattern with wildcards matches in its directory, in name order; hidden ones
+// (names starting with ".") and directories left out.
+std::vector<MatchedFile> MatchingFiles(Session& s, std::string_view pattern);
 
 // True when Ctrl+C is waiting: the output is cut short as on DOS. Other keys stay typed ahead.
 bool BreakPressed(Session& s);

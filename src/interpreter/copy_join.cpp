@@ -123,8 +123,8 @@ bool IsDirectoryName(Session& s, const std::string& name) {
 
 // One source as it will be read.
 struct Source {
-  std::string shown;  // the name COPY lists while joining
-  std::string name;   // the DOS name to open; empty for a device
+  std::string shown;                   // the name COPY lists while joining
+  std::optional<Dos::DirEntry> entry;  // the file; none for a device
   Device device = Device::kNone;
   Mode mode = Mode::kBinary;
   std::string typed;  // CON: the lines typed, read before the target is made
@@ -171,10 +171,10 @@ bool CopySource(Session& s, const Source& src, Sink& sink, const std::string& ta
   if (src.device == Device::kNul) return true;
   if (src.device == Device::kCon) return sink.Put(src.typed, target);
   File from(s.dos);
-  from.Assign(src.name);
+  from.AssignEntry(*src.entry);
   ResetForReading(s, from, 1);
   if (s.dos.IOResult() != 0) {
-    Say(s, "File not found - " + src.name);
+    Say(s, "File not found - " + src.shown);
     return false;
   }
   std::vector<char> buf(kChunkBytes);
@@ -186,7 +186,7 @@ bool CopySource(Session& s, const Source& src, Sink& sink, const std::string& ta
     }
     int64_t got = from.BlockRead(buf.data(), kChunkBytes);
     if (s.dos.IOResult() != 0) {
-      Say(s, "Read error - " + src.name);
+      Say(s, "Read error - " + src.shown);
       ok = false;
       break;
     }
@@ -269,15 +269,17 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
   bool dest_is_dir =
       c.dest && device_of(c.dest->name) == Device::kNone && IsDirectoryName(s, c.dest->name);
   bool dest_is_file = c.dest && !dest_is_dir && !Dos::HasWildcards(c.dest->name);
-  bool wild_join = c.sources.size() == 1 && Dos::HasWildcards(c.sources[0].name) && dest_is_file;
+  // A directory named as the source stands for all of its files, as for the plain copy.
+  auto wild = [&](const std::string& n) {
+    return Dos::HasWildcards(n) || (device_of(n) == Device::kNone && s.dos.IsDirectory(n));
+  };
+  bool wild_join = c.sources.size() == 1 && wild(c.sources[0].name) && dest_is_file;
   bool text_one = c.text_asked && c.sources.size() == 1 && dest_is_file;
   if (!c.plus && !any_device && !wild_join && !text_one) return false;
   if (!c.plus && !c.dest) return false;  // COPY CON alone: onto itself
 
   // The sources, wildcards expanded; the defaults: text when joining, else binary.
-  bool joining = c.plus || wild_join ||
-                 (c.sources.size() == 1 && Dos::HasWildcards(c.sources[0].name) && c.dest &&
-                  device_of(c.dest->name) != Device::kNone);
+  bool joining = c.plus || wild_join || (c.sources.size() == 1 && wild(c.sources[0].name));
   Mode fallback = joining ? Mode::kText : Mode::kBinary;
   std::vector<Source> sources;
   bool wildcards = false;
@@ -290,22 +292,24 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
       return true;
     }
     if (d != Device::kNone) {
-      Source src{DeviceName(item.name), "", d, d == Device::kCon ? Mode::kText : mode, ""};
-      sources.push_back(src);
+      sources.push_back(
+          {DeviceName(item.name), std::nullopt, d, d == Device::kCon ? Mode::kText : mode, ""});
       continue;
     }
-    if (Dos::HasWildcards(item.name)) {
+    if (wild(item.name)) {
       wildcards = true;
-      for (auto& name : MatchingFiles(s, item.name)) {
-        sources.push_back({SplitDirName(name).name, name, Device::kNone, mode, ""});
+      std::string pattern = Dos::HasWildcards(item.name) ? item.name : JoinName(item.name, "*.*");
+      for (auto& m : MatchingFiles(s, pattern)) {
+        sources.push_back({m.entry.name, std::move(m.entry), Device::kNone, mode, ""});
       }
       continue;
     }
-    if (!s.dos.Exists(item.name) || s.dos.IsDirectory(item.name)) {
+    std::optional<Dos::DirEntry> entry = s.dos.Entry(item.name);
+    if (!entry || entry->is_dir) {
       Say(s, "File not found - " + item.name);
       continue;
     }
-    sources.push_back({item.name, item.name, Device::kNone, mode, ""});
+    sources.push_back({item.name, std::move(entry), Device::kNone, mode, ""});
   }
   if (sources.empty()) {
     if (wildcards) Say(s, "File not found - " + c.sources[0].name);
@@ -322,7 +326,7 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
     if (c.dest->mode != Mode::kUnset) dest_mode = c.dest->mode;
     if (dest_is_dir) target = JoinName(target, SplitDirName(sources[0].shown).name);
   } else {
-    target = sources[0].name;
+    target = c.sources[0].name;
   }
   Device dest_device = device_of(target);
   if (dest_device == Device::kPrinter || dest_device == Device::kSerial) {
@@ -331,7 +335,12 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
     return true;
   }
   bool to_file = dest_device == Device::kNone;
-  bool append = to_file && !sources[0].name.empty() && s.dos.SameFile(sources[0].name, target);
+  // The file already at the target, if any, known before it is emptied.
+  std::optional<Dos::DirEntry> existing = to_file ? s.dos.Entry(target) : std::nullopt;
+  auto is_target = [&](const Source& src) {
+    return existing && src.entry && s.dos.SameFile(*src.entry, *existing);
+  };
+  bool append = is_target(sources[0]);
   if (!joining && append) {
     Say(s, "File cannot be copied onto itself");
     Copied(out, 0);
@@ -340,10 +349,9 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
   for (auto& src : sources) {
     if (src.device == Device::kCon && !ReadTyped(s, src.typed)) return true;  // Ctrl+C
   }
-  if (to_file && !append && c.ask && s.dos.Exists(target)) {
+  if (existing && !append && c.ask) {
     bool is_source = false;
-    for (const auto& src : sources)
-      is_source |= !src.name.empty() && s.dos.SameFile(src.name, target);
+    for (const auto& src : sources) is_source |= is_target(src);
     if (!is_source && AskOverwrite(s, target) == 'N') {
       Copied(out, 0);
       return true;
@@ -377,7 +385,7 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
       ++copied;
       continue;  // already in place
     }
-    if (to_file && !src.name.empty() && s.dos.SameFile(src.name, target)) {
+    if (is_target(src)) {
       // Emptied when the target was made: the bytes are no longer there to be read.
       if (!wildcards) Say(s, "Content of destination lost before copy");
       continue;

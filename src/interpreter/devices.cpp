@@ -138,6 +138,30 @@ LineEnd ReadConsoleLine(Session& s, std::string& line) {
   }
 }
 
+namespace {
+
+// All of an open file's bytes as input; nullopt after the message.
+std::optional<Input> ReadWhole(Session& s, File& from, const std::string& shown) {
+  std::string bytes;
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    int64_t got = from.BlockRead(buf.data(), static_cast<int64_t>(buf.size()));
+    if (s.dos.IOResult() != 0) {
+      from.Close();
+      s.dos.IOResult();
+      Say(s, "Read error - " + shown);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buf.data(), static_cast<size_t>(got));
+  }
+  from.Close();
+  s.dos.IOResult();
+  return Input(s, std::move(bytes));
+}
+
+}  // namespace
+
 std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool name_in_message) {
   switch (DeviceOf(s.dos, name)) {
     case Device::kNul:
@@ -163,22 +187,19 @@ std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool nam
     Say(s, not_found);
     return std::nullopt;
   }
-  std::string bytes;
-  std::vector<char> buf(64 * 1024);
-  for (;;) {
-    int64_t got = from.BlockRead(buf.data(), static_cast<int64_t>(buf.size()));
-    if (s.dos.IOResult() != 0) {
-      from.Close();
-      s.dos.IOResult();
-      Say(s, "Read error - " + name);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buf.data(), static_cast<size_t>(got));
+  return ReadWhole(s, from, name);
+}
+
+std::optional<Input> OpenInputEntry(Session& s, const Dos::DirEntry& entry,
+                                    const std::string& shown) {
+  File from(s.dos);
+  from.AssignEntry(entry);
+  ResetForReading(s, from, 1);
+  if (s.dos.IOResult() != 0) {
+    Say(s, "File not found - " + shown);
+    return std::nullopt;
   }
-  from.Close();
-  s.dos.IOResult();
-  return Input(s, std::move(bytes));
+  return ReadWhole(s, from, shown);
 }
 
 bool TypeDevice(Session& s, const std::string& name, Output& out) {

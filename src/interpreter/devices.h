@@ -43,5 +43,8 @@ LineEnd ReadConsoleLine(Session& s, std::string& line);
 // A file named as a command's standard input ("<" or a filter's argument): its bytes, or the
 // device. nullopt after the message: "File not found", with " - NAME" when `name_in_message`.
 std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool name_in_message);
+// A listed file as a command's input; nullopt after "File not found - SHOWN".
+std::optional<Input> OpenInputEntry(Session& s, const Dos::DirEntry& entry,
+                                    const std::string& shown);
 
 }  // namespace vdx::interp

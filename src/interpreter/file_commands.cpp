@@ -1,4 +1,5 @@
 // DEL, REN, COPY and TYPE.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,13 @@ constexpr int64_t kTypeChunkBytes = 4096;  // the console shows a long file as i
 constexpr int64_t kBreakCheckBlocks = 16;  // Ctrl+C is looked for once a megabyte
 
 // The files a name stands for: itself, or with wildcards the matching files of its directory
-// (hidden ones, names starting with ".", left out as DOS leaves them out).
+// (hidden ones, names starting with ".", left out as DOS leaves them out). Each is acted on as
+// its entry, never by its name joined to the directory again: a host name may hold "\" or "X:",
+// which read as a path would lead elsewhere.
 struct FileSet {
-  std::string dir;                 // as typed, with its "\" or ":"
-  std::vector<std::string> names;  // names in that directory
+  std::string dir;                     // as typed, with its "\" or ":"
+  std::vector<std::string> names;      // names in that directory, as shown
+  std::vector<Dos::DirEntry> entries;  // the files themselves, one for each name
   bool wildcards = false;
   bool dir_missing = false;
 };
@@ -30,7 +34,10 @@ FileSet Expand(Session& s, std::string_view files) {
   std::string pattern = dn.name.empty() ? "*.*" : dn.name;
   set.wildcards = Dos::HasWildcards(pattern);
   if (!set.wildcards) {
-    if (s.dos.Exists(files) && !s.dos.IsDirectory(files)) set.names.push_back(pattern);
+    if (auto e = s.dos.Entry(files); e && !e->is_dir) {
+      set.names.push_back(pattern);
+      set.entries.push_back(std::move(*e));
+    }
     set.dir_missing = !s.dos.IsDirectory(set.dir.empty() ? "." : set.dir);
     return set;
   }
@@ -39,9 +46,11 @@ FileSet Expand(Session& s, std::string_view files) {
     set.dir_missing = true;
     return set;
   }
-  for (const auto& e : *listed) {
+  for (auto& e : *listed) {
     if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
-    if (Dos::MatchesWildcard(pattern, e.name)) set.names.push_back(e.name);
+    if (!Dos::MatchesWildcard(pattern, e.name)) continue;
+    set.names.push_back(e.name);
+    set.entries.push_back(std::move(e));
   }
   return set;
 }
@@ -161,11 +170,10 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
     }
     return;
   }
-  for (const auto& name : set.names) {
-    std::string full = JoinName(set.dir, name);
-    s.dos.EraseFile(full);
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    s.dos.EraseEntry(set.entries[i]);
     int code = s.dos.IOResult();
-    if (code != 0) SayFileError(s, code, full);
+    if (code != 0) SayFileError(s, code, JoinName(set.dir, set.names[i]));
   }
 }
 
@@ -182,26 +190,38 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
     return;
   }
   DirAndName dn = SplitDirName(names[0]);
-  std::vector<std::string> from;
-  if (Dos::HasWildcards(dn.name)) {
-    FileSet set = Expand(s, names[0]);
-    if (set.dir_missing) {
-      Say(s, "Path not found");
+  if (!Dos::HasWildcards(dn.name)) {  // a directory may be renamed too
+    std::string from = JoinName(dn.dir, dn.name);
+    std::string to = JoinName(dn.dir, ApplyPattern(dn.name, names[1]));
+    if (DeviceOf(s.dos, from) != Device::kNone || DeviceOf(s.dos, to) != Device::kNone) {
+      Say(s, "Duplicate file name or file not found");  // a device is no file, and its name taken
       return;
     }
-    from = set.names;
-  } else {
-    from.push_back(dn.name);  // a directory may be renamed too
+    s.dos.RenameFile(from, to);
+    int code = s.dos.IOResult();
+    if (code == kIoPathNotFound) {
+      Say(s, "Path not found");
+    } else if (code != 0) {
+      Say(s, "Duplicate file name or file not found");
+    }
+    return;
   }
-  bool failed = from.empty();
-  for (const auto& name : from) {
-    std::string to = JoinName(dn.dir, ApplyPattern(name, names[1]));
-    if (DeviceOf(s.dos, to) != Device::kNone ||
-        DeviceOf(s.dos, JoinName(dn.dir, name)) != Device::kNone) {
-      failed = true;  // a device's name is taken, and a device is no file to rename
+  FileSet set = Expand(s, names[0]);
+  if (set.dir_missing) {
+    Say(s, "Path not found");
+    return;
+  }
+  bool failed = set.entries.empty();
+  for (const auto& entry : set.entries) {
+    // A "?" kept from the shown name stands for what no DOS name can hold: no name is made of it.
+    std::string new_name = ApplyPattern(entry.name, names[1]);
+    // A device's name is taken: no file gets it.
+    if (new_name.find('?') != std::string::npos ||
+        DeviceOf(s.dos, JoinName(dn.dir, new_name)) != Device::kNone) {
+      failed = true;
       continue;
     }
-    s.dos.RenameFile(JoinName(dn.dir, name), to);
+    s.dos.RenameEntry(entry, new_name);
     int code = s.dos.IOResult();
     if (code == kIoPathNotFound) {
       Say(s, "Path not found");
@@ -223,14 +243,35 @@ struct CopyJob {
   std::vector<char> buffer = std::vector<char>(kCopyChunkBytes);
 };
 
+// A file to copy: its entry, and its name as the messages show it.
+struct Source {
+  const Dos::DirEntry& entry;
+  std::string shown;
+};
+
+// Where a copy goes: a name, or for a source that no DOS name can reach copied into a
+// directory, its own host name there.
+struct Target {
+  std::string shown;
+  std::optional<Dos::DirEntry> place;
+};
+
+void AssignTarget(File& to, const Target& target) {
+  if (target.place) {
+    to.AssignEntry(*target.place);
+  } else {
+    to.Assign(target.shown);
+  }
+}
+
 // Copies one file's bytes into `to`, which is open. False after the message.
-bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::string& target) {
+bool CopyBytes(CopyJob& job, const Source& source, File& to, const std::string& target) {
   Session& s = job.s;
   File from(s.dos);
-  from.Assign(source);
+  from.AssignEntry(source.entry);
   ResetForReading(s, from, 1);
   if (int code = s.dos.IOResult(); code != 0) {
-    SayFileError(s, code, source);
+    SayFileError(s, code, source.shown);
     return false;
   }
   for (int64_t block = 1;; ++block) {
@@ -243,7 +284,7 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     if (int code = s.dos.IOResult(); code != 0) {
       from.Close();
       s.dos.IOResult();
-      Say(s, "Read error - " + source);
+      Say(s, "Read error - " + source.shown);
       return false;
     }
     if (got == 0) break;
@@ -263,36 +304,45 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
   return true;
 }
 
-CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& target) {
+// The existing file a target reaches.
+std::optional<Dos::DirEntry> TargetEntry(Session& s, const Target& target) {
+  if (!target.place) return s.dos.Entry(target.shown);
+  if (!s.dos.Exists(*target.place)) return std::nullopt;
+  return target.place;
+}
+
+CopyResult CopyOne(CopyJob& job, const Source& source, const Target& target) {
   Session& s = job.s;
-  if (s.dos.SameFile(source, target)) {
+  std::optional<Dos::DirEntry> existing = TargetEntry(s, target);
+  if (existing && s.dos.SameFile(source.entry, *existing)) {
     Say(s, "File cannot be copied onto itself");
     return CopyResult::kStop;
   }
-  if (s.dos.Exists(target) && job.ask_overwrite && !job.overwrite_all) {
-    char answer = AskOverwrite(s, target);
+  if (existing && job.ask_overwrite && !job.overwrite_all) {
+    char answer = AskOverwrite(s, target.shown);
     if (answer == 'N') return CopyResult::kSkipped;
     if (answer == 'A') job.overwrite_all = true;
   }
   File to(s.dos);
-  to.Assign(target);
+  AssignTarget(to, target);
   to.Rewrite(1);
   if (s.dos.IOResult() != 0) {
-    Say(s, "File creation error - " + target);
+    Say(s, "File creation error - " + target.shown);
     return CopyResult::kStop;
   }
-  bool ok = CopyBytes(job, source, to, target);
+  bool ok = CopyBytes(job, source, to, target.shown);
   to.Close();  // the last gathered bytes go out: a full disk may show only now
   bool closed = s.dos.IOResult() == 0;
   if (ok && !closed) {
-    Say(s, s.dos.TakeDiskFull() ? DriveFull(s, target) : "Write fault error writing " + target);
+    Say(s, s.dos.TakeDiskFull() ? DriveFull(s, target.shown)
+                                : "Write fault error writing " + target.shown);
   }
   if (!ok || !closed) {
     to.Erase();  // no half copy is left to pass for a whole one
     s.dos.IOResult();
     return CopyResult::kStop;
   }
-  s.dos.CopyFileTime(source, target);
+  if (auto made = TargetEntry(s, target)) s.dos.CopyFileTime(source.entry, *made);
   return CopyResult::kCopied;
 }
 
@@ -320,15 +370,21 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
   DirAndName dest_parts = SplitDirName(dest);
   bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.name);
 
+  auto source = [&](size_t i) { return Source{set.entries[i], JoinName(set.dir, set.names[i])}; };
   int copied = 0;
-  for (const auto& name : set.names) {
-    std::string source = JoinName(set.dir, name);
-    std::string target = into_dir ? JoinName(dest, name)
-                         : by_pattern
-                             ? JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name))
-                             : dest;
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    const Dos::DirEntry& entry = set.entries[i];
+    const std::string& name = set.names[i];
+    Target target{dest, std::nullopt};
+    if (into_dir) {
+      target.shown = JoinName(dest, name);
+      // No DOS name reaches this source: its copy keeps the host name it has.
+      if (!entry.nameable) target.place = s.dos.PlaceIn(dest.empty() ? "." : dest, entry);
+    } else if (by_pattern) {
+      target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name));
+    }
     if (set.wildcards) out.Line(name);
-    CopyResult r = CopyOne(job, source, target);
+    CopyResult r = CopyOne(job, source(i), target);
     if (r == CopyResult::kStop) break;
     if (r == CopyResult::kCopied) ++copied;
   }

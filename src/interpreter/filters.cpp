@@ -193,19 +193,23 @@ void FindCommand(Session& s, std::string_view args, Input& in, Output& out) {
     if (o.count) out.Line(std::to_string(total));
   }
   for (const auto& word : o.files) {
-    std::vector<std::string> names =
-        Dos::HasWildcards(word) ? MatchingFiles(s, word) : std::vector<std::string>{word};
-    if (names.empty()) {
-      Say(s, "File not found - " + word);
-      failed = true;
+    std::vector<std::string> typed;  // a name without wildcards is opened as typed
+    std::vector<MatchedFile> matched;
+    if (Dos::HasWildcards(word)) {
+      matched = MatchingFiles(s, word);
+      if (matched.empty()) {
+        Say(s, "File not found - " + word);
+        failed = true;
+      }
+    } else {
+      typed.push_back(word);
     }
-    for (const auto& name : names) {
-      std::optional<Input> file = OpenInputFile(s, name, true);
+    auto search = [&](std::optional<Input> file, const std::string& shown) {
       if (!file) {
         failed = true;
-        continue;
+        return;
       }
-      std::string header = "---------- " + Upper(name);
+      std::string header = "---------- " + Upper(shown);
       out.Line();
       if (o.count) {
         int64_t n = FindIn(*file, o, out);
@@ -215,7 +219,9 @@ void FindCommand(Session& s, std::string_view args, Input& in, Output& out) {
         out.Line(header);
         total += FindIn(*file, o, out);
       }
-    }
+    };
+    for (const auto& name : typed) search(OpenInputFile(s, name, true), name);
+    for (const auto& m : matched) search(OpenInputEntry(s, m.entry, m.shown), m.shown);
   }
   s.command.error_level = failed ? 2 : total > 0 ? 0 : 1;
 }

@@ -62,21 +62,6 @@ char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Whether a host name (UTF-8) is `want_folded` without regard to case. Pure ASCII names, the
-// usual case, are compared in place; a directory scan then costs no allocation per entry.
-bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
-  bool ascii = true;
-  for (unsigned char c : host_utf8) ascii &= c < 0x80;
-  if (!ascii) return FoldName(Utf8ToCp437(host_utf8)) == want_folded;
-  if (host_utf8.size() != want_folded.size()) return false;
-  for (size_t i = 0; i < host_utf8.size(); ++i) {
-    if (kFold[static_cast<uint8_t>(host_utf8[i])] != static_cast<uint8_t>(want_folded[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -84,6 +69,52 @@ bool IsSeparator(char c) {
 // Characters a DOS name cannot hold (':' is allowed only after the drive letter, checked there).
 bool ValidNameChar(unsigned char c) {
   return c >= 32 && std::strchr("\"*?<>|:", c) == nullptr;
+}
+
+// What one component of a DOS name may hold: no separator either.
+bool NameChar(unsigned char c) {
+  return ValidNameChar(c) && !IsSeparator(static_cast<char>(c));
+}
+
+// See Dos::DosNameOf. A character code page 437 shows but that maps back to another host byte
+// (U+263A is shown as code 1, U+2302 as code 127) makes the name unnameable as well, so that
+// two entries never share one nameable DOS name.
+std::string DosForm(std::string_view host_name, bool* nameable) {
+  bool ascii = true;
+  for (unsigned char c : host_name) ascii &= c < 0x80;
+  std::string out = ascii ? std::string(host_name) : Utf8ToCp437(host_name);
+  bool ok = !out.empty();
+  for (char& c : out) {
+    if (!NameChar(static_cast<unsigned char>(c))) c = '?', ok = false;
+  }
+  if (nameable != nullptr) *nameable = ok && (ascii || Cp437ToUtf8(out) == host_name);
+  return out;
+}
+
+// A host name for a message on the terminal: its control codes cannot act on it.
+std::string Printable(std::string_view host) {
+  std::string out;
+  for (unsigned char c : host) out += c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  return out;
+}
+
+// Whether a host name (UTF-8) is `want_folded` without regard to case; a name no DOS name can
+// reach never is. Pure ASCII names, the usual case, are compared in place; a directory scan
+// then costs no allocation per entry.
+bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
+  bool ascii = true;
+  for (unsigned char c : host_utf8) ascii &= c < 0x80;
+  if (!ascii) {
+    bool nameable = false;
+    std::string name = DosForm(host_utf8, &nameable);
+    return nameable && FoldName(name) == want_folded;
+  }
+  if (host_utf8.size() != want_folded.size()) return false;
+  for (size_t i = 0; i < host_utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(host_utf8[i]);
+    if (!NameChar(c) || kFold[c] != static_cast<uint8_t>(want_folded[i])) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> SplitDos(std::string_view path) {
@@ -196,7 +227,10 @@ struct HeldNames {
     return true;
   }
   void Add(std::string_view host_name) {
-    auto [it, added] = by_folded.try_emplace(FoldName(Utf8ToCp437(host_name)), host_name);
+    bool nameable = false;
+    std::string name = DosForm(host_name, &nameable);
+    if (!nameable) return;  // no typed name finds it
+    auto [it, added] = by_folded.try_emplace(FoldName(name), host_name);
     if (!added && host_name < it->second) it->second = host_name;
   }
 };
@@ -238,7 +272,7 @@ Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
       }
       if (have) {
         w.host = JoinHost(w.host, best);
-        w.names.push_back(Utf8ToCp437(best));
+        w.names.push_back(DosForm(best, nullptr));
         ++w.found;
         continue;
       }
@@ -416,6 +450,15 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     r.code = IsDirHost(host) ? kIoAccessDenied : kIoPathNotFound;
     return r;
   }
+  return OpenHostFile(dos, host, canon->drive, how, refuse_link);
+}
+
+Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool refuse_link) {
+  Opened r;
+  if (host.empty()) {
+    r.code = kIoFileNotFound;
+    return r;
+  }
   bool writes = how != kExistingRead;
   bool creates = how == kCreate || how == kAppendOrCreate || how == kOpenOrCreate;
   struct stat st;
@@ -473,10 +516,10 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     r.code = kIoAccessDenied;
     return r;
   }
-  if (how == kCreate && exists) dos.NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (how == kCreate && exists) dos.NoteGrowth(drive, -static_cast<int64_t>(st.st_size));
   if (!exists) dos.NoteCreated(host);
   r.fd = fd;
-  r.drive = canon->drive;
+  r.drive = drive;
   r.size_bytes = now.st_size;
   r.device = now.st_dev;
   r.created = !exists;
@@ -514,7 +557,17 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
   while (i < rel.size()) {
     size_t j = rel.find('/', i);
     if (j == std::string::npos) j = rel.size();
-    if (j > i) comps.push_back(Utf8ToCp437(std::string_view(rel).substr(i, j - i)));
+    std::string_view part = std::string_view(rel).substr(i, j - i);
+    bool nameable = false;
+    std::string name = DosForm(part, &nameable);
+    if (!part.empty() && !nameable) {
+      // "W\SUB" read back as a DOS path would be two directories, and another place.
+      cwd_[best] = JoinDos(comps, comps.size());
+      start_notice_ = "\"" + Printable(part) + "\" cannot be a DOS name: starting in " +
+                      CurrentDir(best) + " instead of " + Printable(start);
+      return;
+    }
+    if (!part.empty()) comps.push_back(std::move(name));
     i = j + 1;
   }
   cwd_[best] = JoinDos(comps, comps.size());
@@ -563,7 +616,11 @@ Dos Dos::FromEnvironment(const std::string& start_dir_host, std::vector<std::str
     char buf[PATH_MAX];
     if (getcwd(buf, sizeof buf)) start = buf;
   }
-  return Dos(std::move(drives), 'C', start);
+  Dos dos(std::move(drives), 'C', start);
+  if (complaints != nullptr && !dos.StartNotice().empty()) {
+    complaints->push_back(dos.StartNotice());
+  }
+  return dos;
 }
 
 int Dos::IOResult() {
@@ -887,20 +944,24 @@ void Dos::EraseFile(std::string_view dos_name) {
                                                                             : kIoPathNotFound);
     return;
   }
+  EraseHost(w.host, canon->drive);
+}
+
+void Dos::EraseHost(const std::string& host, char drive) {
   struct stat st;
-  if (lstat(w.host.c_str(), &st) != 0) {
-    SetIoError(errno == ENOENT ? MissingCode(w.host) : DosCode(errno, Op::kOther));
+  if (lstat(host.c_str(), &st) != 0) {
+    SetIoError(errno == ENOENT ? MissingCode(host) : DosCode(errno, Op::kOther));
     return;
   }
   if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode))) {
     SetIoError(kIoAccessDenied);
     return;
   }
-  if (unlink(w.host.c_str()) != 0) {
+  if (unlink(host.c_str()) != 0) {
     SetIoError(DosCode(errno, Op::kOther));
     return;
   }
-  if (S_ISREG(st.st_mode)) NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (S_ISREG(st.st_mode)) NoteGrowth(drive, -static_cast<int64_t>(st.st_size));
 }
 
 void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
@@ -940,27 +1001,32 @@ void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
     return;
   }
   // The new name as typed, so that a change of letter case alone is a rename too.
-  std::string target = JoinHost(ParentHost(dst.host), Cp437ToUtf8(to_comps.back()));
-  if (target == src.host) return;
+  RenameHost(src.host, dst.host, dst.found == to_comps.size(),
+             JoinHost(ParentHost(dst.host), Cp437ToUtf8(to_comps.back())));
+}
+
+// `to_found` is what the new name reaches when `to_exists`; `to` is the new name as given.
+void Dos::RenameHost(const std::string& from, const std::string& to_found, bool to_exists,
+                     const std::string& to) {
+  if (to == from) return;
   struct stat s_src, s_dst;
-  if (lstat(src.host.c_str(), &s_src) != 0) {
-    SetIoError(DosCode(errno, Op::kOther));
+  if (lstat(from.c_str(), &s_src) != 0) {
+    SetIoError(errno == ENOENT ? MissingCode(from) : DosCode(errno, Op::kOther));
     return;
   }
   // The new name finds the old file itself: a change of letter case (on a host that ignores
   // case, the same inode under one link).
-  bool same_file = dst.found == to_comps.size() && lstat(dst.host.c_str(), &s_dst) == 0 &&
+  bool same_file = to_exists && lstat(to_found.c_str(), &s_dst) == 0 &&
                    s_dst.st_dev == s_src.st_dev && s_dst.st_ino == s_src.st_ino &&
-                   (dst.host == src.host || s_src.st_nlink == 1);
-  if (dst.found == to_comps.size() && !same_file) {
+                   (to_found == from || s_src.st_nlink == 1);
+  if (to_exists && !same_file) {
     SetIoError(kIoAccessDenied);  // DOS never renames over an existing file
     return;
   }
-  int rc = same_file
-               ? rename(src.host.c_str(), target.c_str())
-               : renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  int rc = same_file ? rename(from.c_str(), to.c_str())
+                     : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && !same_file && (errno == EINVAL || errno == ENOSYS)) {
-    rc = rename(src.host.c_str(), target.c_str());  // a file system without RENAME_NOREPLACE
+    rc = rename(from.c_str(), to.c_str());  // a file system without RENAME_NOREPLACE
   }
   if (rc != 0) SetIoError(DosCode(errno, Op::kOther));
 }
@@ -1002,34 +1068,160 @@ bool Dos::IsDirectory(std::string_view dos_name) const {
   return host && IsDirHost(*host);
 }
 
+namespace {
+
+// "C:\DIR\SUB" from the first `count` DOS names of a walk.
+std::string DirText(char drive, const std::vector<std::string>& names, size_t count) {
+  return std::string(1, drive) + ":\\" + JoinDos(names, count);
+}
+
+// What an entry's host file shows now (`name` in `dir_fd`); false when it is gone. Links are
+// followed, and a link that leads nowhere is shown as itself.
+bool StatEntry(int dir_fd, const char* name, Dos::DirEntry* entry) {
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, 0) != 0 && fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  entry->is_dir = S_ISDIR(st.st_mode);
+  entry->size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  entry->mtime = st.st_mtime;
+  entry->read_only = ReadOnlyMode(st.st_mode);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string EntryHost(const Dos::DirEntry& e) {
+  const std::string& n = e.host_name;
+  if (n.empty() || n == "." || n == ".." || n.find_first_of(std::string("/\0", 2)) != n.npos ||
+      e.dir_host.empty()) {
+    return {};
+  }
+  return JoinHost(e.dir_host, n);
+}
+
+}  // namespace detail
+
+std::string Dos::DosNameOf(std::string_view host_name, bool* nameable) {
+  return DosForm(host_name, nameable);
+}
+
 std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir) const {
-  auto host = ResolveHost(dos_dir);
-  if (!host) return std::nullopt;
-  DIR* d = opendir(host->c_str());
+  auto canon = Canonicalize(dos_dir);
+  if (!canon) return std::nullopt;
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path), held_.get());
+  const std::string& host = w.host;
+  DIR* d = opendir(host.c_str());
   if (d == nullptr) return std::nullopt;
+  std::string dir = DirText(canon->drive, w.names, w.names.size());
   std::vector<DirEntry> out;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    struct stat st;
-    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 &&
-        fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;
-    }
     DirEntry entry;
-    entry.name = Utf8ToCp437(n);
-    entry.is_dir = S_ISDIR(st.st_mode);
-    entry.size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    entry.mtime = st.st_mtime;
-    entry.read_only = ReadOnlyMode(st.st_mode);
+    if (!StatEntry(dirfd(d), e->d_name, &entry)) continue;
+    entry.name = DosForm(n, &entry.nameable);
+    entry.host_name = n;
+    entry.drive = canon->drive;
+    entry.dir = dir;
+    entry.dir_host = host;
     out.push_back(std::move(entry));
   }
   closedir(d);
+  // Names that show alike (only names no DOS name reaches can) keep one order, their hosts'.
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
     std::string fa = FoldName(a.name), fb = FoldName(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+    if (fa != fb) return fa < fb;
+    return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
   });
   return out;
+}
+
+std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
+  auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name);
+  if (!canon) return std::nullopt;
+  auto comps = SplitDos(canon->path);
+  if (comps.empty()) return std::nullopt;
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps, held_.get());
+  if (w.found < comps.size()) return std::nullopt;
+  DirEntry entry;
+  if (!StatEntry(AT_FDCWD, w.host.c_str(), &entry)) return std::nullopt;
+  // "FILE\" and "FILE\." name a directory: a file there is not what they stand for.
+  if (NamesDirectory(dos_name) && !entry.is_dir) return std::nullopt;
+  entry.dir_host = ParentHost(w.host);
+  entry.host_name = w.host.substr(w.host.find_last_of('/') + 1);
+  entry.name = DosForm(entry.host_name, &entry.nameable);
+  entry.drive = canon->drive;
+  entry.dir = DirText(canon->drive, w.names, comps.size() - 1);
+  return entry;
+}
+
+std::optional<Dos::DirEntry> Dos::PlaceIn(std::string_view dos_dir, const DirEntry& like) const {
+  auto canon = Canonicalize(dos_dir);
+  if (!canon) return std::nullopt;
+  auto comps = SplitDos(canon->path);
+  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps, held_.get());
+  if (w.found < comps.size() || !IsDirHost(w.host)) return std::nullopt;
+  DirEntry entry;
+  entry.name = like.name;
+  entry.host_name = like.host_name;
+  entry.nameable = like.nameable;
+  entry.drive = canon->drive;
+  entry.dir = DirText(canon->drive, w.names, w.names.size());
+  entry.dir_host = w.host;
+  if (std::string host = EntryHost(entry); !host.empty()) StatEntry(AT_FDCWD, host.c_str(), &entry);
+  return entry;
+}
+
+void Dos::EraseEntry(const DirEntry& entry) {
+  ForgetHeldNames();
+  std::string host = EntryHost(entry);
+  if (host.empty()) {
+    SetIoError(kIoFileNotFound);
+    return;
+  }
+  EraseHost(host, entry.drive);
+}
+
+void Dos::RenameEntry(const DirEntry& entry, std::string_view new_name) {
+  ForgetHeldNames();
+  std::string from = EntryHost(entry);
+  if (from.empty()) {
+    SetIoError(kIoFileNotFound);
+    return;
+  }
+  bool valid = !new_name.empty() && new_name != "." && new_name != "..";
+  for (unsigned char c : new_name) valid &= NameChar(c);
+  if (!valid) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  std::string name(new_name);
+  Walk dst = WalkHost(entry.dir_host, {name});
+  RenameHost(from, dst.host, dst.found == 1, JoinHost(entry.dir_host, Cp437ToUtf8(name)));
+}
+
+bool Dos::Exists(const DirEntry& entry) const {
+  std::string host = EntryHost(entry);
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0;
+}
+
+bool Dos::SameFile(const DirEntry& a, const DirEntry& b) const {
+  std::string ha = EntryHost(a), hb = EntryHost(b);
+  struct stat sa, sb;
+  return !ha.empty() && !hb.empty() && stat(ha.c_str(), &sa) == 0 && stat(hb.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool Dos::CopyFileTime(const DirEntry& from, const DirEntry& to) const {
+  std::string src = EntryHost(from), dst = EntryHost(to);
+  struct stat st;
+  if (src.empty() || dst.empty() || stat(src.c_str(), &st) != 0) return false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return utimensat(AT_FDCWD, dst.c_str(), times, 0) == 0;
 }
 
 std::string Dos::GetEnv(std::string_view name) {

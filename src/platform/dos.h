@@ -149,16 +149,45 @@ class Dos {
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
   // both exist, the same host file (links, and drives sharing a host directory, are caught).
   bool SameFile(std::string_view a, std::string_view b) const;
-  // Directory entries (cp437 names, without "." and ".."), sorted by name without regard to
-  // letter case. nullopt when the directory does not exist.
+  // Directory entries (without "." and ".."), sorted by name without regard to letter case.
+  // nullopt when the directory does not exist.
   struct DirEntry {
-    std::string name;
+    std::string name;       // as DOS shows it (see DosNameOf)
+    std::string host_name;  // the entry's own name on the host: one component, never a path
+    bool nameable = true;   // `name` reaches this entry; false: no DOS name does
     bool is_dir = false;
     uint64_t size_bytes = 0;
     int64_t mtime = 0;
     bool read_only = false;
+    char drive = 0;
+    std::string dir;       // the listed directory as DOS names it, "C:\SUB"
+    std::string dir_host;  // and the host directory that listing read
   };
   std::optional<std::vector<DirEntry>> ListDir(std::string_view dos_dir) const;
+  // The DOS form of a host name: UTF-8 shown as code page 437, and "?" for each character a DOS
+  // name cannot hold (\ : * ? < > | ", control codes, bytes that are no UTF-8, characters code
+  // page 437 lacks). *nameable tells whether that form maps back to exactly this host name;
+  // only then can a typed name reach the entry.
+  static std::string DosNameOf(std::string_view host_name, bool* nameable = nullptr);
+
+  // --- operations on entries (set the I/O result) ---------------------------------------------
+  // A listed entry is acted on as exactly that host name in exactly the directory it was listed
+  // in, never through its DOS name parsed again.
+  // The existing file or directory a typed name reaches; nullopt for none, and for the root.
+  std::optional<DirEntry> Entry(std::string_view dos_name) const;
+  // `like`'s host name in another directory, whether or not a file of that name is there yet:
+  // for a copy of an entry that no DOS name can reach. nullopt when the directory is missing.
+  std::optional<DirEntry> PlaceIn(std::string_view dos_dir, const DirEntry& like) const;
+  void EraseEntry(const DirEntry& entry);
+  // Gives the entry the name `new_name` (one DOS name) in its own directory.
+  void RenameEntry(const DirEntry& entry, std::string_view new_name);
+  // These three leave no I/O result.
+  bool Exists(const DirEntry& entry) const;
+  bool SameFile(const DirEntry& a, const DirEntry& b) const;  // one host file (links followed)
+  bool CopyFileTime(const DirEntry& from, const DirEntry& to) const;
+  // What the directory vdx was started in, when VERDAX cannot name it; the constructor then
+  // starts in the deepest directory above it that it can name. Empty when nothing was cut.
+  const std::string& StartNotice() const { return start_notice_; }
 
   // --- environment and process --------------------------------------------------------------
   static std::string GetEnv(std::string_view name);
@@ -184,6 +213,10 @@ class Dos {
  private:
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
+  void EraseHost(const std::string& host, char drive);
+  void RenameHost(const std::string& from, const std::string& to_found, bool to_exists,
+                  const std::string& to);
+  std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
   std::map<char, DriveSpec> drives_;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/cp437.h"
 #include "platform/dos_internal.h"
 
 namespace vdx {
@@ -554,8 +555,16 @@ void File::CloseQuietly() {
 void File::Assign(std::string_view dos_name) {
   CloseQuietly();
   name_ = std::string(dos_name);
+  entry_.reset();
   assigned_ = true;
   refuse_link_ = false;
+}
+
+void File::AssignEntry(const Dos::DirEntry& entry, bool from_file) {
+  Assign(entry.dir.empty() || entry.dir.back() == '\\' ? entry.dir + entry.name
+                                                       : entry.dir + "\\" + entry.name);
+  entry_ = entry;
+  refuse_link_ = from_file;
 }
 
 void File::AssignFromFile(std::string_view dos_name) {
@@ -574,7 +583,9 @@ void File::Open(uint32_t record_size, int how) {
     return;
   }
   record_size_ = record_size;
-  Opened o = OpenFile(*dos_, name_, static_cast<How>(how), refuse_link_);
+  Opened o = entry_ ? OpenHostFile(*dos_, EntryHost(*entry_), entry_->drive, static_cast<How>(how),
+                                   refuse_link_)
+                    : OpenFile(*dos_, name_, static_cast<How>(how), refuse_link_);
   if (o.fd < 0) {
     dos_->SetIoError(o.code);
     return;
@@ -626,9 +637,14 @@ std::optional<FileIdentity> File::Identity() const {
                       static_cast<uint64_t>(st.st_nlink)};
 }
 
+std::optional<std::string> File::HostName() const {
+  if (entry_) return EntryHost(*entry_);  // a listed entry is its own host name, never re-parsed
+  return dos_->ResolveHost(name_);
+}
+
 bool File::StillAtItsName() const {
   auto open_file = Identity();
-  auto host = open_file ? dos_->ResolveHost(name_) : std::nullopt;
+  auto host = open_file ? HostName() : std::nullopt;
   struct stat st;
   if (!host || (refuse_link_ ? lstat(host->c_str(), &st) : stat(host->c_str(), &st)) != 0) {
     return false;
@@ -640,7 +656,7 @@ bool File::StillAtItsName() const {
 bool File::DiscardIfKilled() {
   if (fd_ < 0) return false;
   if (discard_slot_ >= 0) return true;
-  auto host = dos_->ResolveHost(name_);
+  auto host = HostName();
   if (!host || host->size() >= PATH_MAX) return false;
   for (int i = 0; i < kDiscardSlots; ++i) {
     DiscardSlot& slot = g_discard[i];
@@ -860,7 +876,11 @@ void File::Erase() {
     dos_->SetIoError(kIoFileNotAssigned);
     return;
   }
-  dos_->EraseFile(name_);
+  if (entry_) {
+    dos_->EraseEntry(*entry_);
+  } else {
+    dos_->EraseFile(name_);
+  }
 }
 
 void File::Rename(std::string_view new_name) {
@@ -873,9 +893,21 @@ void File::Rename(std::string_view new_name) {
     return;
   }
   int before = dos_->IOResult();
-  dos_->RenameFile(name_, new_name);
+  if (entry_) {
+    dos_->RenameEntry(*entry_, new_name);  // within its directory
+  } else {
+    dos_->RenameFile(name_, new_name);
+  }
   int result = dos_->IOResult();
-  if (result == 0) name_ = std::string(new_name);
+  if (result == 0 && entry_) {
+    Dos::DirEntry renamed = *entry_;
+    renamed.name = std::string(new_name);
+    renamed.host_name = Cp437ToUtf8(new_name);  // as RenameEntry names it
+    renamed.nameable = true;
+    AssignEntry(renamed, refuse_link_);
+  } else if (result == 0) {
+    name_ = std::string(new_name);
+  }
   dos_->SetIoError(before);
   dos_->SetIoError(result);
 }

@@ -70,6 +70,9 @@ class File {
   // For a name that came from a file rather than from the user: every open of it refuses (5) a
   // symbolic link as its last component instead of following it out of its directory.
   void AssignFromFile(std::string_view dos_name);
+  // For a listed entry: every open, erasure and rename acts on exactly that host name in exactly
+  // that directory. `from_file` as for AssignFromFile.
+  void AssignEntry(const Dos::DirEntry& entry, bool from_file = false);
   const std::string& Name() const { return name_; }
   void Reset(uint32_t record_size);    // open existing with FileMode; an open variable is closed
   void Rewrite(uint32_t record_size);  // create or empty, read/write
@@ -109,6 +112,8 @@ class File {
   bool FlushWrites();
 
  private:
+  // The host path the assigned name or entry reaches now.
+  std::optional<std::string> HostName() const;
   friend CopyCount CopyRecords(File& source, File& target, int64_t records);
   void Open(uint32_t record_size, int how);
   void CloseQuietly();
@@ -140,6 +145,7 @@ class File {
   int slot_ = -1;          // index into the signal-safe table of gathered writes, -1: none
   Dos* dos_;
   std::string name_;
+  std::optional<Dos::DirEntry> entry_;  // set by AssignEntry
   bool assigned_ = false;
   bool refuse_link_ = false;
   bool created_ = false;

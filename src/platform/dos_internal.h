@@ -1,8 +1,10 @@
 // What the DOS layer's own files share (dos.cpp, dos_file.cpp, dos_text.cpp); no one else
-// includes it. OpenFile and DosCode live in dos.cpp, PwriteAll in dos_file.cpp.
+// includes it. OpenFile, OpenHostFile, EntryHost and DosCode live in dos.cpp, PwriteAll in
+// dos_file.cpp.
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "platform/dos.h"
@@ -37,6 +39,12 @@ struct Opened {
 // The one place where file variables open host files. With `refuse_link` a symbolic link as the
 // last component is refused (5), never followed: for names that came from a file.
 Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link);
+// The same for a host path that is already resolved (an entry's), on `drive`.
+Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool refuse_link);
+
+// The host path of a listed entry: its directory and its host name as one component. Empty for
+// a name that is no single component, which no listing gives.
+std::string EntryHost(const Dos::DirEntry& entry);
 
 // Writes until `want` bytes or a failure, at `offset` (at the file's position when negative);
 // returns the bytes written, *err the errno of a failure (ENOSPC when the host took none).

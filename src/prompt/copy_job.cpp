@@ -59,10 +59,10 @@ std::string TargetRefusal(Session& s, const CopyJob& job) {
     return job.CurrentTarget + " would overwrite the copy of " + copy->second + " ....";
   }
   if (target->links > 1) {
-    for (int64_t i = job.FileIndex; i < job.FileCount; ++i) {
-      std::string later = job.SourceDir + job.FileNames[i];
-      if (s.dos.SameFile(later, job.CurrentTarget)) {
-        return job.CurrentTarget + " would overwrite " + later + " ....";
+    std::optional<Dos::DirEntry> here = ExistingTarget(s, job, job.FileIndex);
+    for (int64_t i = job.FileIndex; here && i < job.FileCount; ++i) {
+      if (s.dos.SameFile(job.Sources[i], *here)) {
+        return job.CurrentTarget + " would overwrite " + job.SourceDir + job.FileNames[i] + " ....";
       }
     }
   }
@@ -94,10 +94,36 @@ int JobPercent(Session& s, const CopyJob& job) {
   return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }
 
+namespace {
+
+// The source's own host name in the destination, for a source that no DOS name reaches.
+std::optional<Dos::DirEntry> HostNamedTarget(Session& s, const CopyJob& job, int64_t index) {
+  const Dos::DirEntry& source = job.Sources[index - 1];
+  if (source.nameable) return std::nullopt;
+  return s.dos.PlaceIn(job.DestDir, source);
+}
+
+}  // namespace
+
+void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target) {
+  if (std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index)) {
+    target.AssignEntry(*place, true);
+  } else {
+    target.AssignFromFile(job.DestDir + job.FileNames[index - 1]);
+  }
+}
+
+std::optional<Dos::DirEntry> ExistingTarget(Session& s, const CopyJob& job, int64_t index) {
+  if (job.Sources[index - 1].nameable) return s.dos.Entry(job.DestDir + job.FileNames[index - 1]);
+  std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index);
+  if (place && !s.dos.Exists(*place)) return std::nullopt;
+  return place;
+}
+
 bool BeginFile(Session& s, CopyJob& job) {
   const std::string& name = job.FileNames[job.FileIndex - 1];
   s.dos.file_mode = 0;
-  s.SourceFile.Assign(job.SourceDir + name);
+  s.SourceFile.AssignEntry(job.Sources[job.FileIndex - 1]);
   s.SourceFile.Reset(1);
   s.dos.file_mode = 2;
   if (s.dos.IOResult() != 0) {
@@ -106,7 +132,7 @@ bool BeginFile(Session& s, CopyJob& job) {
     return false;
   }
   job.CurrentTarget = job.DestDir + name;
-  s.TargetFile.AssignFromFile(job.CurrentTarget);  // never through a link (see LinkRefusal)
+  AssignTarget(s, job, job.FileIndex, s.TargetFile);  // never through a link (see LinkRefusal)
   s.TargetFile.OpenOrCreate(1);
   if (s.dos.IOResult() != 0) {
     FailCopy(s, job, false,

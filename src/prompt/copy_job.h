@@ -3,10 +3,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/dos_file.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -22,6 +25,7 @@ struct CopyJob {
   std::string SourceDir;               // absolute, with "\" at the end
   std::string DestDir;                 // absolute, with "\" at the end
   std::vector<std::string> FileNames;  // in listing order, as many as the listing holds
+  std::vector<Dos::DirEntry> Sources;  // the entry each name stands for (see ResolveListed)
   int64_t FileCount = 0;
   int64_t FileIndex = 0;  // from 1: the file being copied
   int64_t TotalBytes = 0;
@@ -46,6 +50,12 @@ int JobPercent(Session& s, const CopyJob& job);
 // Targets take their names from the listing, not from the user, so a link of a target's name
 // in the destination is refused (it could lead anywhere) with this message.
 std::string LinkRefusal(const std::string& target);
+// File `index` (from 1) is copied to its name in the destination, or, for a source that no DOS
+// name reaches, to its own host name there. Assigns that target, never to be opened through a
+// link (see LinkRefusal).
+void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target);
+// The file already at that target; nullopt for none.
+std::optional<Dos::DirEntry> ExistingTarget(Session& s, const CopyJob& job, int64_t index);
 // Opens the source of file FileIndex and creates its target (an existing file is replaced).
 // The target is looked at before it is emptied: a name that has come to reach the source since
 // the job began (a link made meanwhile), a source still to come, or an earlier copy of this

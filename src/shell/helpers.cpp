@@ -49,13 +49,9 @@ void RunCommand(Session& s, std::string_view command_line) {
   std::string comspec = Dos::GetEnv("COMSPEC");
   if (!comspec.empty()) {
     RunHostInterpreter(s, comspec, command_line);
-  } else {
-    RunBuiltinCommand(s, command_line);
+  } else if (s.interpreter) {
+    s.interpreter(s, command_line);
   }
-}
-
-void RunBuiltinCommand(Session& s, std::string_view command_line) {
-  if (s.interpreter) s.interpreter(s, command_line);
 }
 
 }  // namespace vdx

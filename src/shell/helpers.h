@@ -23,8 +23,5 @@ void SetInterpreter(Session& s, Interpreter interpreter);
 // Runs one command line: COMSPEC with "/C " and the line when COMSPEC is set, otherwise the
 // built-in interpreter. Reports nothing.
 void RunCommand(Session& s, std::string_view command_line);
-// Runs one command line through the built-in interpreter whatever COMSPEC says: for work whose
-// result must not rest on a host shell (COPY2's listing).
-void RunBuiltinCommand(Session& s, std::string_view command_line);
 
 }  // namespace vdx

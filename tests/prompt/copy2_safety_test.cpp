@@ -63,19 +63,6 @@ void DoWhen(Harness& h, std::function<bool()> when, std::function<void()> action
       "");
 }
 
-// The error screen shows `message` (sets *seen), then ESC.
-void ExpectError(Harness& h, const std::string& message, bool* seen) {
-  h.front().TypeWhen(
-      [&h, message, seen] {
-        if (!ScreenHas(h, kErrorWait)) return false;
-        *seen = ShowsAt(h, 5, 7, message);
-        EXPECT_TRUE(*seen);
-        return true;
-      },
-      "");
-  h.front().Type("<Esc>");
-}
-
 // From the copy screen to the background prompt once the first block of A.BIN is written.
 void GoToBackground(Harness& h) {
   h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");

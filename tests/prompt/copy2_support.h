@@ -41,8 +41,12 @@ inline CommandLog InstallListingInterpreter(Harness& h, std::vector<std::string>
     Interpret(s, line);
     size_t arrow = line.find(" > ");
     if (line.substr(0, 4) != "DIR " || arrow == std::string_view::npos || extra.empty()) return;
+    std::string_view target = line.substr(arrow + 3);
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
+      target = target.substr(1, target.size() - 2);
+    }
     TextFile file(s.dos);
-    file.Assign(line.substr(arrow + 3));
+    file.Assign(target);
     file.Append();
     for (const auto& text : extra) file.Write(text + "\r\n");
     file.Close();
@@ -85,6 +89,19 @@ constexpr char kErrorWait[] = "[ESC] .... Continue";
 
 inline bool AtBackground(Harness& h) {
   return h.Text(1, 1, static_cast<int>(sizeof kBanner - 1)) == kBanner;
+}
+
+// The error screen's message, then ESC once it waits.
+inline void ExpectError(Harness& h, const std::string& message, bool* seen) {
+  h.front().TypeWhen(
+      [&h, message, seen] {
+        if (!ScreenHas(h, kErrorWait)) return false;
+        *seen = h.Text(5, 7, static_cast<int>(message.size())) == message;
+        EXPECT_TRUE(*seen) << h.Dump();
+        return true;
+      },
+      "");
+  h.front().Type("<Esc>");
 }
 
 // Whether the screen shows `want` from (col, row); says what it shows instead.

@@ -17,6 +17,7 @@ namespace {
 
 using vdx::testing::AtBackground;
 using vdx::testing::CopyBytes;
+using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::InstallListingInterpreter;
@@ -36,19 +37,6 @@ bool ScreenBlank(Harness& h) {
   for (int row = 1; row <= 25; ++row)
     if (h.Row(row) != Blank(80)) return false;
   return true;
-}
-
-// The error screen's message, then ESC once it waits.
-void ExpectError(Harness& h, const std::string& message, bool* seen) {
-  h.front().TypeWhen(
-      [&h, message, seen] {
-        if (!ScreenHas(h, kErrorWait)) return false;
-        *seen = h.Text(5, 7, static_cast<int>(message.size())) == message;
-        EXPECT_TRUE(*seen) << h.Dump();
-        return true;
-      },
-      "");
-  h.front().Type("<Esc>");
 }
 
 TEST(Copy2Help, AloneAndWithTheQuestionSwitch) {
@@ -150,7 +138,7 @@ TEST(Copy2Copy, SizesAreCopiedExactly) {
     EXPECT_TRUE(h.c().ReadFile("OUT/" + name) == bytes) << name;
   }
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.BIN > C:\\VDX.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.BIN\" > \"C:\\VDX.DIR\"");
   EXPECT_FALSE(h.c().Exists("VDX.DIR"));
 }
 
@@ -361,7 +349,7 @@ TEST(Copy2Failures, AUsersFileOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("VDX1.DIR"));
   EXPECT_FALSE(h.c().Exists("OUT/VDX1.DIR"));  // the work file is not in its own listing
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.* > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.*\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
@@ -376,7 +364,7 @@ TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("nowhere"));
   EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.TXT > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.TXT\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, TargetCannotBeCreatedLeavesEarlierCopies) {

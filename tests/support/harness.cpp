@@ -74,6 +74,11 @@ TempDir& Harness::AddDrive(char letter, DriveOptions options) {
   return *dirs_[letter];
 }
 
+void Harness::StartIn(std::string_view rel) {
+  start_rel_ = std::string(rel);
+  Rebuild();
+}
+
 void Harness::Rebuild() {
   std::map<char, DriveSpec> drives;
   for (const auto& [letter, dir] : dirs_) {
@@ -86,7 +91,9 @@ void Harness::Rebuild() {
   std::vector<std::string> args = session_ ? session_->args : std::vector<std::string>{};
   session_.reset();
   con_.reset();
-  dos_ = std::make_unique<Dos>(drives, 'C', dirs_['C']->path());
+  std::string start = dirs_['C']->path();
+  if (!start_rel_.empty()) start = dirs_['C']->HostPath(start_rel_);
+  dos_ = std::make_unique<Dos>(drives, 'C', start);
   con_ = std::make_unique<Console>(front_);
   session_ = std::make_unique<Session>(*con_, *dos_, args);
   SetInterpreter(*session_, Interpret);

@@ -44,6 +44,8 @@ class Harness {
   Harness();
   // Adds a further temporary drive; returns its directory.
   TempDir& AddDrive(char letter, DriveOptions options = {});
+  // The session as vdx started in the host directory `rel` below drive C's root.
+  void StartIn(std::string_view rel);
   TempDir& drive(char letter) { return *dirs_.at(letter); }
   TempDir& c() { return drive('C'); }
 
@@ -65,6 +67,7 @@ class Harness {
   void Rebuild();
   std::map<char, std::unique_ptr<TempDir>> dirs_;
   std::map<char, DriveOptions> options_;
+  std::string start_rel_;
   HeadlessFrontEnd front_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> con_;
