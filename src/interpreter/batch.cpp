@@ -116,6 +116,10 @@ bool Load(Session& s, Batch& b, const std::string& host_path) {
     Say(s, "Batch file missing");
     return false;
   }
+  // A batch file written on Linux is UTF-8; typed lines and DOS names are code page 437. Bytes
+  // that are no such UTF-8 (a file from DOS) stay as they are.
+  std::string text = Utf8ToCp437(*bytes);
+  if (text.size() != bytes->size() && Cp437ToUtf8(text) == *bytes) *bytes = std::move(text);
   b.lines = SplitLines(std::move(*bytes));
   b.next = 0;
   return true;

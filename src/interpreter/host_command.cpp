@@ -70,7 +70,10 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
   }
   if (exit.started) {
     s.command.error_level = exit.code & 0xFF;
-    if (exit.interrupted) s.command.break_seen = true;
+    // In a batch file a Ctrl+C typed while a short program ran must still be able to stop it.
+    if (exit.interrupted || (exit.ctrl_c_typed && s.command.batch_depth > 0)) {
+      s.command.break_seen = true;
+    }
   }
   return true;
 }

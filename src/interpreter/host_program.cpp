@@ -239,6 +239,8 @@ class ProgramRun {
     now_ = next_frame_ = last_output_ = last_check_ = Clock::now();
   }
 
+  bool CtrlCTyped() const { return ctrl_c_typed_; }
+
   void Run() {
     for (;;) {
       Wait();
@@ -310,6 +312,7 @@ class ProgramRun {
       }
     }
     if (!keys.empty()) {
+      if (keys.find('\x03') != std::string::npos) ctrl_c_typed_ = true;
       if (master_open_) {
         to_child_ += screen_.ProgramKeys(keys);
       } else if (keys.find('\x03') != std::string::npos) {
@@ -369,6 +372,7 @@ class ProgramRun {
   int ready_ = 0, at_master_ = -1, at_keys_ = -1, at_pid_ = -1;
   std::string to_child_;  // keys and terminal answers the program has not taken yet
   bool master_open_ = true, child_done_ = false, got_output_ = false;
+  bool ctrl_c_typed_ = false;
   Clock::time_point now_, next_frame_, last_output_, last_check_, drain_end_;
 };
 
@@ -443,12 +447,14 @@ HostExit RunInConsole(Session& s, const std::vector<std::string>& argv, const st
 
   SignalGuard guard(child.pid);
   TermScreen screen(s.con);
-  ProgramRun(s, child, screen).Run();
+  ProgramRun run(s, child, screen);
+  run.Run();
   screen.Finish();
   screen.CopyTo(s.con);
   s.con.Flush(true);
   HostExit result;
   result.started = true;
+  result.ctrl_c_typed = run.CtrlCTyped();
   if (WIFEXITED(child.status)) result.code = WEXITSTATUS(child.status);
   if (WIFSIGNALED(child.status)) {
     result.signal = WTERMSIG(child.status);

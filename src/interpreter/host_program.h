@@ -43,7 +43,8 @@ struct HostExit {
   bool started = false;
   int code = 0;
   int signal = 0;
-  bool interrupted = false;  // ended by the SIGINT of a Ctrl+C
+  bool interrupted = false;   // ended by the SIGINT of a Ctrl+C
+  bool ctrl_c_typed = false;  // a Ctrl+C was typed while it ran, whatever the program made of it
 };
 HostExit RunHostProgram(Session& s, const std::vector<std::string>& argv,
                         const std::string& host_dir, HostStreams streams);

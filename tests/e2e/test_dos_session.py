@@ -38,13 +38,20 @@ ECHO round and round
 GOTO top
 """
 
+# Most of its time goes to starting a host program: the Ctrl+C mostly comes while one runs.
+HOST_LOOP = """@ECHO OFF
+:again
+true
+GOTO again
+"""
+
 
 class DosSessionTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="vdx-dos-e2e-")
         self.addCleanup(shutil.rmtree, self.root, True)
         for name, text in (("Notes.txt", "first line\nsecond line\n"), ("Other.TXT", "x\n"),
-                           ("RUN.BAT", BATCH.replace("\n", "\r\n")), ("LOOP.BAT", LOOP)):
+                           ("RUN.BAT", BATCH.replace("\n", "\r\n")), ("LOOP.BAT", LOOP), ("HLOOP.BAT", HOST_LOOP)):
             with open(os.path.join(self.root, name), "w", newline="") as f:
                 f.write(text)
         self.env = {"HOME": self.root, "VDX_DRIVE_C": self.root}
@@ -119,6 +126,15 @@ class DosSessionTest(unittest.TestCase):
         # The prompt works again.
         t.send("echo still here", "Enter")
         t.wait_for("still here")
+
+        self.fresh_screen(t)
+        t.send("hloop", "Enter")
+        time.sleep(1)
+        t.send("C-c")
+        t.wait_for("Terminate batch job (Y/N)?")
+        t.send("y")
+        t.send("echo stopped", "Enter")
+        t.wait_for("stopped")
 
     def test_copy2_with_comspec_set(self):
         shell = os.path.join(self.root, "myshell")

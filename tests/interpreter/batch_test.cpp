@@ -96,6 +96,16 @@ TEST(Batch, StatementsAndParameters) {
        {{"OUT.TXT", "one\r\ntwo\r\n"}}},
       {"T | SORT /R", {"two", "one"}, {{"T.BAT", "@ECHO OFF\nECHO one\nECHO two\n"}}},
       {"T", {"3", "2", "1"}, {{"T.BAT", "@ECHO OFF\nSORT /R < IN.TXT\n"}, {"IN.TXT", "1\n3\n2\n"}}},
+      // A UTF-8 batch file reads as code page 437 text; a DOS one stays as it is.
+      {"T",
+       {"Gr\x81\xe1"
+        "e",
+        "\x84"},
+       {{"T.BAT",
+         "@ECHO OFF\nECHO Gr\xc3\xbc\xc3\x9f"
+         "e\nTYPE \xc3\xa4.TXT\n"},
+        {"\xc3\xa4.TXT", "\x84"}}},
+      {"T", {"\x84"}, {{"T.BAT", "@ECHO \x84\n"}}},
       {"CALL NONE", {"Bad command or file name"}},
       {"T.TXT", {"Bad command or file name"}, {{"T.TXT", "ECHO x\n"}}},
   });
