@@ -17,7 +17,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vdxterm import VdxTerm  # noqa: E402
 
 VDX = None
-BANNER0 = "TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ...."
 
 BATCH = """@ECHO OFF
 ECHO args [%1] [%2]
@@ -60,20 +59,8 @@ class DosSessionTest(unittest.TestCase):
         t = VdxTerm(VDX, env=dict(self.env, **(env or {})), cwd=self.root)
         t.start()
         self.addCleanup(t.close)
-        t.wait_for("VERDAX - MAINMENU", row=2, col=5)
-        time.sleep(0.2)  # the menu empties the keyboard before it waits
-        t.send("x")
-        t.wait_for(BANNER0, row=1, col=1)
-        t.wait_for("C:\\>", row=3, col=1)
+        t.enter_prompt()
         return t
-
-    def fresh_screen(self, t):
-        t.send("cls", "Enter")
-
-        def cleared():
-            lines = t.lines()
-            return lines[1][:64].rstrip() == "C:\\>" and all(not l.strip() for l in lines[2:])
-        t.wait_until(cleared, "a cleared screen")
 
     def prompt_on(self, t, row):
         t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>", "prompt on row %d" % row)
@@ -83,19 +70,19 @@ class DosSessionTest(unittest.TestCase):
 
     def test_pipes_devices_and_a_batch_file(self):
         t = self.at_prompt()
-        self.fresh_screen(t)
+        t.clear_prompt()
         # From a built-in into a host program: grep reads the pipe, its output is the console's.
         t.send("dir /b | grep -i txt", "Enter")
         self.prompt_on(t, 6)
         self.assertEqual(self.rows(t, 3, 4), ["Notes.txt", "Other.TXT"], t.dump())
 
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("dir > NUL", "Enter")
         self.prompt_on(t, 4)
         self.assertFalse(os.path.exists(os.path.join(self.root, "NUL")))
         self.assertFalse(os.path.exists(os.path.join(self.root, "nul")))
 
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("run one two", "Enter")
         t.wait_for("level four")
         self.assertEqual(self.rows(t, 3, 8), [
@@ -127,7 +114,7 @@ class DosSessionTest(unittest.TestCase):
         t.send("echo still here", "Enter")
         t.wait_for("still here")
 
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("hloop", "Enter")
         time.sleep(1)
         t.send("C-c")
