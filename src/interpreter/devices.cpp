@@ -6,6 +6,7 @@
 
 #include "platform/dos_file.h"
 #include "shell/helpers.h"
+#include "shell/screen.h"
 
 namespace vdx::interp {
 namespace {
@@ -66,6 +67,7 @@ std::string ReadFault(std::string_view dos_name) {
 LineEnd ReadConsoleLine(Session& s, std::string& line) {
   Console& con = s.con;
   line.clear();
+  CursorOn(s);              // where the typing goes; the prompt hides it again after the command
   std::vector<int> widths;  // screen columns each character took, for Backspace
   bool end_of_file = false;
   for (;;) {
