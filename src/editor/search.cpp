@@ -1,5 +1,6 @@
 // Goto Byte, Search & Change ASCII and Search String: the page view's F2, F3 and F4.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -188,36 +189,45 @@ void ShowReplaced(EditorContext& e, int64_t replaced) {
   e.s.con.WriteNum(replaced);
 }
 
+// How many of the first `n` bytes of block `block`, `from` in `before`, the file now holds as
+// `to`: what a write that failed part way has really changed. A failed read counts none.
+int64_t ChangedOnDisk(EditorContext& e, int64_t block, const uint8_t* before, int n, uint8_t from,
+                      uint8_t to) {
+  const int got = ReadSearchBlock(e, block, n);
+  int64_t changed = 0;
+  for (int i = 0; i < got; ++i) changed += before[i] == from && e.SearchBlock[i] == to;
+  return changed;
+}
+
 // Every block once, from the first: replaced, counted and, when it changed, written back.
-// False when a write failed; the job stops there.
+// False when a write failed; the job stops there, and the count shown is then of the bytes the
+// file really took.
 bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
   const int64_t last_block = e.EditFileSize / kSearchBlockBytes;
   AskFileSize(e);
   JobProgress progress(37);
   JobClock clock;
   int64_t replaced = 0;
-  bool written = false;
+  std::array<uint8_t, kSearchBlockBytes> before;
   for (int64_t b = 0; b <= last_block; ++b) {
     progress.Show(e, b, last_block);
-    // The read would write out the block before, and its result is one a read may drop.
-    if (written && !FinishWrites(e)) return false;
-    written = false;
     const int64_t left = e.EditFileSize - b * kSearchBlockBytes;
     const int want = static_cast<int>(std::min<int64_t>(left, kSearchBlockBytes));
     const int got = want > 0 ? ReadSearchBlock(e, b, want) : 0;
+    // A value replaced by itself changes no byte: nothing to write, nothing to keep.
+    if (from != to) std::memcpy(before.data(), e.SearchBlock.data(), static_cast<size_t>(got));
     bool clock_due = false;
     const int64_t count = ReplaceInBlock(e, got, from, to, &clock_due);
     if (count == 0) continue;
-    replaced += count;
-    ShowReplaced(e, replaced);
+    ShowReplaced(e, replaced + count);
     if (clock_due) clock.Refresh(e);
-    // A value replaced by itself changes no byte: nothing to write.
-    if (from != to) {
-      if (!WriteSearchBlock(e, b, got)) return false;
-      written = true;
+    if (from != to && !WriteSearchBlock(e, b, got)) {
+      ShowReplaced(e, replaced + ChangedOnDisk(e, b, before.data(), got, from, to));
+      return false;
     }
+    replaced += count;
   }
-  return FinishWrites(e);
+  return true;
 }
 
 // The two lines at a hit, and the line that stands between hits. After SPACE the line between

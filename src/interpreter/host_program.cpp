@@ -102,8 +102,8 @@ void WriteFailure(int fd, int stage) {
 [[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
                              const char* dir, HostStreams streams, int failure_fd) {
   // Signals as a program expects them, whatever vdx was started with or has set.
-  for (int sig :
-       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU,
+                  SIGCHLD, SIGWINCH}) {
     signal(sig, SIG_DFL);
   }
   sigset_t none;

@@ -756,26 +756,32 @@ SplitPathResult Dos::SplitPath(std::string_view dos_name) {
 
 namespace {
 
-// One part (name or extension) of a DOS wildcard match.
+// One part (name or extension) of a DOS wildcard match, in time linear in the product of the
+// lengths: a typed pattern must not be able to hang a directory listing. Greedy, with one point to
+// go back to, the latest "*": what an earlier star would take instead, this one can take too.
+// Once the name is used up, "?" and "*" match nothing, so the rest of the pattern may hold
+// only those.
 bool MatchPart(std::string_view pattern, std::string_view name) {
-  while (!pattern.empty()) {
-    char p = pattern.front();
-    if (p == '*') {
-      while (!pattern.empty() && pattern.front() == '*') pattern.remove_prefix(1);
-      if (pattern.empty()) return true;
-      for (size_t i = 0; i <= name.size(); ++i) {
-        if (MatchPart(pattern, name.substr(i))) return true;
-      }
+  constexpr size_t kNone = std::string_view::npos;
+  size_t p = 0, n = 0;
+  size_t star = kNone, star_n = 0;  // the latest "*" and where in the name its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' ||
+                kFold[static_cast<uint8_t>(pattern[p])] == kFold[static_cast<uint8_t>(name[n])])) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
       return false;
     }
-    if (name.empty()) return p == '?' && pattern.find_first_not_of("?*") == std::string_view::npos;
-    if (p != '?' && kFold[static_cast<uint8_t>(p)] != kFold[static_cast<uint8_t>(name.front())]) {
-      return false;
-    }
-    pattern.remove_prefix(1);
-    name.remove_prefix(1);
   }
-  return name.empty();
+  return pattern.find_first_not_of("?*", p) == std::string_view::npos;
 }
 
 std::pair<std::string_view, std::string_view> NameAndExt(std::string_view name) {

@@ -32,10 +32,16 @@ namespace {
 // DOS colour number -> ANSI colour number (the terminal counts red before blue).
 constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program, but SIGKILL (which cannot be caught) and
+// SIGPIPE and SIGXFSZ (ignored: a write then fails and is reported); the real-time signals are
+// added at install.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT,    SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,
+                                 SIGFPE,  SIGILL, SIGTRAP,   SIGSYS,  SIGXCPU, SIGALRM,  SIGUSR1,
+                                 SIGUSR2, SIGIO,  SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// A crash: its handler is put in whatever was set before, and hands the signal on to that.
 bool IsFault(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE;
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
 }
 
 // What the signal handlers need to give the terminal back. Filled while the terminal is set up,
@@ -126,14 +132,19 @@ void InstallSignalHandlers() {
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_ONSTACK;
-  for (int sig : kFatalSignals) {
+  auto install = [&sa](int sig) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (!IsFault(sig) && old.sa_handler == SIG_IGN) continue;
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
+    // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
+    // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
+    const bool taken = (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL;
+    if (!IsFault(sig) && taken) return;
     sigaction(sig, &sa, &g_restore.old_actions[sig]);
     g_restore.installed[sig] = true;
-  }
+  };
+  for (int sig : kFatalSignals) install(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
   struct sigaction winch {};
   winch.sa_handler = OnWinch;
   sigemptyset(&winch.sa_mask);
@@ -142,7 +153,7 @@ void InstallSignalHandlers() {
 }
 
 void RemoveSignalHandlers() {
-  for (int sig : kFatalSignals) {
+  for (int sig = 1; sig < NSIG; ++sig) {
     if (!g_restore.installed[sig]) continue;
     sigaction(sig, &g_restore.old_actions[sig], nullptr);
     g_restore.installed[sig] = false;
@@ -256,6 +267,12 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   }
   wake_read_fd_ = fds[0];
   g_restore.wake_write_fd = fds[1];
+  // A write past the file-size limit or into a pipe nobody reads fails (EFBIG, EPIPE) and the
+  // tool says so, instead of ending the program with the terminal left raw. For the rest of
+  // the run, since files are still flushed after the terminal is given back; programs started
+  // from here get the default actions back.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   // Ours before ncurses starts, so it leaves SIGINT, SIGTERM and SIGWINCH to us.
   InstallSignalHandlers();
   g_open = true;

@@ -183,6 +183,21 @@ TEST(RunHostProgram, ColoursBecomeDosAttributesAndOtherCharactersQuestionMarks) 
   for (auto [col, attr] : want) EXPECT_EQ(h.Attr(col, 4), attr) << "column " << col;
 }
 
+TEST(RunHostProgram, ATruecolourSgrOfSeventeenParametersShowsItsColours) {
+  // More parameters than the terminal library takes in one sequence: it takes them all.
+  Harness h;
+  ShowPrompt(h, "C:\\>printf ...");
+  ASSERT_TRUE(
+      RunIn(h, {"printf", "\033[38;2;255;100;0;48;2;0;0;128;1;3;4;5;7;9;53mhello\033[0m\n"}));
+  EXPECT_EQ(Trimmed(h.Row(4)), "hello") << h.Dump();
+  TermPen pen;
+  pen.fg = {0xFF6400, true};
+  pen.bg = {0x000080, true};
+  pen.bold = pen.blink = pen.reverse = true;
+  EXPECT_EQ(h.Attr(1, 4), DosAttrOf(pen, 0x07));
+  EXPECT_EQ(h.con().WhereY(), 5);
+}
+
 TEST(RunHostProgram, DefaultColoursAreTheConsoleColours) {
   Harness h;
   ShowPrompt(h, "C:\\>echo");
