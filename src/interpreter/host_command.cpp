@@ -31,22 +31,22 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
   if (program.empty()) return false;
   std::string host_dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
   s.dos.IOResult();
-  std::vector<std::string> argv{program};
+  HostCommand command{{program}, host_dir};
   for (size_t i = 1; i < words.size(); ++i) {
     std::string host;
     std::vector<bool> host_quoted;
     ToHost(words[i], quoted[i], &host, &host_quoted);
-    for (auto& w : ExpandHostWildcards(host, host_quoted, host_dir)) argv.push_back(std::move(w));
+    for (auto& w : ExpandHostWildcards(host, host_quoted, host_dir))
+      command.argv.push_back(std::move(w));
   }
 
-  HostStreams streams;
   MemoryFile in_file, out_file;
   if (!io.in.FromConsole()) {
     if (!in_file.Create(io.in.TakeBytes())) {
       Say(s, "Cannot run " + words[0] + ": no memory for its input");
       return true;
     }
-    streams.stdin_fd = in_file.fd();
+    command.stdin_fd = in_file.fd();
   }
   int null_fd = -1;
   if (io.out.Captures()) {
@@ -54,24 +54,25 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
       Say(s, "Cannot run " + words[0] + ": no memory for its output");
       return true;
     }
-    streams.stdout_fd = out_file.fd();
+    command.stdout_fd = out_file.fd();
   } else if (io.out.Discards()) {
     null_fd = OpenNullDevice();
-    streams.stdout_fd = null_fd;
+    command.stdout_fd = null_fd;
   } else {
-    streams.stdout_fd = io.out.LendHandle();
+    command.stdout_fd = io.out.LendHandle();
   }
-  HostExit exit = RunHostProgram(s, argv, host_dir, streams);
+  HostExit ended;
+  bool started = RunHostProgram(s, command, &ended);
   CloseHostHandle(null_fd);
   io.out.TakeHandleBack();
   if (io.out.Captures()) {
     std::optional<std::string> bytes = out_file.ReadAll();
     if (bytes) io.out.Write(*bytes);
   }
-  if (exit.started) {
-    s.command.error_level = exit.code & 0xFF;
+  if (started) {
+    s.command.error_level = ended.code & 0xFF;
     // In a batch file a Ctrl+C typed while a short program ran must still be able to stop it.
-    if (exit.interrupted || (exit.ctrl_c_typed && s.command.batch_depth > 0)) {
+    if (ended.interrupted || (ended.ctrl_c_typed && s.command.batch_depth > 0)) {
       s.command.break_seen = true;
     }
   }

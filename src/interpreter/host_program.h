@@ -1,9 +1,11 @@
-// Programs of the host, run inside the console through a pseudo-terminal of 80 x 25.
+// Programs of the host as the prompt names and starts them: the words of a command line and the
+// program a command word names. Running one is the platform's (platform/host_process.h).
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host_process.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -22,37 +24,10 @@ std::vector<std::string> SplitWords(std::string_view line,
 // when there is none or it is no executable file.
 std::string FindHostProgram(Session& s, std::string_view word);
 
-// Runs argv (host strings in UTF-8; argv[0] a host path, or a name looked up on PATH) in host_dir
-// inside a pseudo-terminal of 80 x 25 whose screen is drawn into the console from its cursor on.
-// With stdout_fd >= 0 the program's standard output goes to that descriptor instead
-// (redirection); its input and errors stay on the terminal. The keys typed go to the program as
-// the terminal sends them (only the cursor keys follow the mode the program asked for), so
-// Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended, the cursor
-// on the line below its output; returns false, after printing "Cannot run <name>: <reason>" in the
-// console, when it cannot be started.
-bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
-                    int stdout_fd = -1);
-// Descriptors for the program's standard input and output instead of the terminal (-1: the
-// terminal), as a pipe or a redirection gives them.
-struct HostStreams {
-  int stdin_fd = -1;
-  int stdout_fd = -1;
-};
-// How the program ended: `code` is its exit status, or 128 + the signal that ended it.
-struct HostExit {
-  bool started = false;
-  int code = 0;
-  int signal = 0;
-  bool interrupted = false;   // ended by the SIGINT of a Ctrl+C
-  bool ctrl_c_typed = false;  // a Ctrl+C was typed while it ran, whatever the program made of it
-};
-HostExit RunHostProgram(Session& s, const std::vector<std::string>& argv,
-                        const std::string& host_dir, HostStreams streams);
-// The same without the message: for COMSPEC, whose failure RunCommand does not report.
-bool RunHostProgramQuietly(Session& s, const std::vector<std::string>& argv,
-                           const std::string& host_dir);
-
-// TERM inside the pseudo-terminal: libvterm emulates an xterm.
-inline constexpr char kHostTerm[] = "xterm-256color";
+// Runs the command inside the console as RunHostProcess does, once what vdx has written has
+// reached its files; a pipe or a redirection gives its standard input and output. Returns false,
+// after printing "Cannot run <name>: <reason>" in the console, when it cannot be started;
+// otherwise `ended` (when given) tells how it ended.
+bool RunHostProgram(Session& s, const HostCommand& command, HostExit* ended = nullptr);
 
 }  // namespace vdx

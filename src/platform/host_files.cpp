@@ -35,8 +35,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
+// The directories of the host's PATH, in order.
 std::vector<std::string> HostPathDirs(const std::string& current_dir) {
   const char* path = std::getenv("PATH");
   std::vector<std::string> dirs;
@@ -53,13 +52,10 @@ std::vector<std::string> HostPathDirs(const std::string& current_dir) {
   return dirs;
 }
 
+// A file in `dir` whose name is `name` without regard to ASCII letter case: its host path, or
+// empty.
 std::string FindInHostDir(const std::string& dir, const std::string& name,
                           const std::function<bool(const std::string&)>& accept) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-    return {};
-  }
-  std::string exact = dir + "/" + name;
-  if (accept(exact)) return exact;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return {};
   std::string found;
@@ -72,6 +68,8 @@ std::string FindInHostDir(const std::string& dir, const std::string& name,
   closedir(d);
   return found;
 }
+
+}  // namespace
 
 std::string FindOnHostPath(const std::string& name, const std::string& current_dir,
                            const std::function<bool(const std::string&)>& accept) {
@@ -88,6 +86,11 @@ std::string FindOnHostPath(const std::string& name, const std::string& current_d
     if (!found.empty()) return found;
   }
   return {};
+}
+
+bool IsHostProgram(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 bool IsHostRegularFile(const std::string& path) {

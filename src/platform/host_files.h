@@ -10,19 +10,17 @@
 
 namespace vdx {
 
-// The directories of the host's PATH, in order; an empty entry is `current_dir`. A PATH that
-// is cleared or not set gives none: the user asked for no search.
-std::vector<std::string> HostPathDirs(const std::string& current_dir);
-// The first file on PATH named `name` for which `accept` holds (given its host path): the
-// exact name first in every directory, as a shell finds it, then the name in another letter
-// case (ASCII letters). Empty when there is none.
-std::string FindOnHostPath(const std::string& name, const std::string& current_dir,
-                           const std::function<bool(const std::string&)>& accept);
+// A regular file that may be executed.
+bool IsHostProgram(const std::string& path);
 bool IsHostRegularFile(const std::string& path);
-// A file name in `dir` matching `name` without regard to ASCII letter case, the exact name
-// first: its host path, or empty.
-std::string FindInHostDir(const std::string& dir, const std::string& name,
-                          const std::function<bool(const std::string&)>& accept);
+
+// The one search of the host's PATH: the first file named `name` (no "/") for which `accept`
+// holds (given its host path), the exact name first in every directory, as a shell finds it,
+// then the name in another letter case (ASCII letters). An empty entry in PATH is
+// `current_dir`; a PATH that is cleared or not set finds nothing, as the user asked. Empty when
+// there is none.
+std::string FindOnHostPath(const std::string& name, const std::string& current_dir,
+                           const std::function<bool(const std::string&)>& accept = IsHostProgram);
 
 // The bytes of a host file, at most `max_bytes`; nullopt when it cannot be read.
 std::optional<std::string> ReadHostFile(const std::string& path, size_t max_bytes);
