@@ -7,6 +7,8 @@
 #include "interpreter/host_program.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 namespace {
@@ -202,19 +204,18 @@ std::optional<std::string> FindBatchFile(Session& s, const std::string& word, bo
   if (word.empty() || Dos::HasWildcards(word) || word.find('"') != std::string::npos) {
     return std::nullopt;
   }
-  DirAndName dn = SplitDirName(word);
-  size_t dot = dn.name.find_last_of('.');
+  auto [dir, file] = Dos::SplitDirFile(word);
+  NameAndExt parts = Dos::SplitNameExt(file);
   std::string name = word;
-  if (dot == std::string::npos) {
+  if (!parts.dotted) {
     name += ".BAT";
-  } else if (Upper(dn.name.substr(dot)) != ".BAT") {
+  } else if (Upper(parts.ext) != "BAT") {
     return std::nullopt;
   }
   if (on_path) {
-    if (!dn.dir.empty()) return std::nullopt;
-    std::string here = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-    std::string found =
-        FindOnHostPath(Cp437ToUtf8(SplitDirName(name).name), here, IsHostRegularFile);
+    if (!dir.empty()) return std::nullopt;
+    std::string found = FindOnHostPath(Cp437ToUtf8(Dos::SplitDirFile(name).file),
+                                       s.dos.CurrentHostDir(), IsHostRegularFile);
     if (found.empty()) return std::nullopt;
     return found;
   }
@@ -409,8 +410,8 @@ void CallCommand(Session& s, std::string_view args, Streams io, Batch* batch) {
 void PauseCommand(Session& s, std::string_view, Streams io, Batch*) {
   io.out.Write("Press any key to continue . . .");
   uint8_t k = s.con.ReadKey();
-  if (k == 0) s.con.ReadKey();
-  if (k == 3) {
+  if (k == kExtendedKey) s.con.ReadKey();
+  if (k == kCtrlC) {
     Say(s, "^C");
     s.command.break_seen = true;
     return;

@@ -7,6 +7,7 @@
 #include "interpreter/command.h"
 #include "interpreter/devices.h"
 #include "platform/dos_file.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 
 namespace vdx::interp {
@@ -324,7 +325,7 @@ bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out) {
   if (c.dest) {
     target = c.dest->name;
     if (c.dest->mode != Mode::kUnset) dest_mode = c.dest->mode;
-    if (dest_is_dir) target = JoinName(target, SplitDirName(sources[0].shown).name);
+    if (dest_is_dir) target = JoinName(target, Dos::SplitDirFile(sources[0].shown).file);
   } else {
     target = c.sources[0].name;
   }

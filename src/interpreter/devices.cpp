@@ -5,26 +5,20 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/screen.h"
 
 namespace vdx::interp {
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kCtrlZ = 26;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kF6Scan = 64;
 constexpr size_t kMaxLineChars = 255;
 
 // The last component's base name, upper-cased: "c:\sub\Nul.txt" gives "NUL".
 std::string BaseName(std::string_view dos_name) {
   if (dos_name.size() > 1 && dos_name.back() == ':') dos_name.remove_suffix(1);  // "LPT1:"
-  size_t cut = dos_name.find_last_of("\\/:");
-  std::string_view last = cut == std::string_view::npos ? dos_name : dos_name.substr(cut + 1);
+  std::string_view last = Dos::SplitDirFile(dos_name).file;
   return Upper(last.substr(0, last.find('.')));
 }
 
@@ -50,9 +44,8 @@ Device DeviceOf(const Dos& dos, std::string_view dos_name) {
   if (device == Device::kNone) return device;
   std::string_view name = dos_name;
   if (name.size() > 1 && name.back() == ':') name.remove_suffix(1);
-  size_t cut = name.find_last_of("\\/:");
-  if (cut == std::string_view::npos) return device;
-  std::string dir(name.substr(0, cut + 1));
+  std::string_view dir = Dos::SplitDirFile(name).dir;
+  if (dir.empty()) return device;
   return dos.IsDirectory(dir) ? device : Device::kNone;
 }
 
@@ -72,8 +65,8 @@ LineEnd ReadConsoleLine(Session& s, std::string& line) {
   bool end_of_file = false;
   for (;;) {
     uint8_t k = con.ReadKey();
-    if (k == 0) {
-      if (con.ReadKey() == kF6Scan)
+    if (k == kExtendedKey) {
+      if (con.ReadKey() == scan::kF6)
         k = kCtrlZ;  // F6 types Ctrl+Z, other extended keys nothing
       else
         continue;

@@ -7,6 +7,8 @@
 
 #include "interpreter/command.h"
 #include "interpreter/devices.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 namespace {
@@ -63,10 +65,10 @@ void MoreCommand(Session& s, std::string_view args, Input& in, Output& out) {
     if (out.ToConsole() && rows > 0 && rows + need > kPageLines) {
       s.con.Write("-- More --");
       uint8_t k = s.con.ReadKey();
-      if (k == 0) s.con.ReadKey();
+      if (k == kExtendedKey) s.con.ReadKey();
       // The prompt goes again, so the pages follow each other without it.
       s.con.Write("\r" + std::string(10, ' ') + "\r");
-      if (k == 3) {
+      if (k == kCtrlC) {
         Say(s, "^C");
         s.command.break_seen = true;
         return;

@@ -29,7 +29,7 @@ bool RunHostCommand(Session& s, std::string_view text, Streams io) {
   if (words.empty()) return true;
   std::string program = FindHostProgram(s, words[0]);
   if (program.empty()) return false;
-  std::string host_dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
+  std::string host_dir = s.dos.CurrentHostDir();
   s.dos.IOResult();
   HostCommand command{{program}, host_dir};
   for (size_t i = 1; i < words.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "interpreter/host_program.h"
 #include "interpreter/run.h"
 #include "platform/dos_file.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 
 namespace vdx {
@@ -90,8 +91,7 @@ const BuiltinEntry* FindBuiltin(std::string_view text, std::string_view* args) {
 // "A:" alone (blanks around it allowed).
 bool IsDriveChange(std::string_view text, char* letter) {
   if (text.size() != 2 || text[1] != ':') return false;
-  char c = text[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = AsciiUpper(text[0]);
   if (c < 'A' || c > 'Z') return false;
   *letter = c;
   return true;
