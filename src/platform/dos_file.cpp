@@ -348,6 +348,17 @@ int64_t File::HostSizeBytes() {
   return size_bytes_;
 }
 
+int64_t File::HostHolds(int64_t at, int64_t want) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return -1;
+  }
+  int err = 0;
+  int64_t holds = io_.Holds(at, want, &err);
+  if (holds < 0) dos_->SetIoError(DosCode(err, Op::kRead));
+  return holds;
+}
+
 bool File::Eof() {
   if (fd_ < 0) {
     dos_->SetIoError(kIoFileNotOpen);

@@ -81,6 +81,10 @@ class File {
   // The size as the host has it now, for a file kept open while other programs may change it;
   // what was read ahead is dropped when the size has changed.
   int64_t HostSizeBytes();
+  // How many of `want` bytes from byte `at` the host file holds now. The host is asked once per
+  // read ahead's worth of bytes, so a job that reads in large requests still finds soon a file
+  // someone cut under it. -1 (and the I/O result) when the host cannot tell.
+  int64_t HostHolds(int64_t at, int64_t want);
   bool Eof();                              // byte position has reached the byte size
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else
