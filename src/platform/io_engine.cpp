@@ -59,6 +59,8 @@ int64_t IoEngine::RecordsPerRequest(int64_t record_size) const {
 }
 
 void IoEngine::FlushAll() {
+  if (!may_hold_gathered_) return;
+  may_hold_gathered_ = false;
   for (int i = 0; i < at_signal::kPendingWrites; ++i) {
     const at_signal::PendingWrite& entry = at_signal::Pending(i);
     if (entry.owner != nullptr && entry.owner->engine_ == this && entry.len.load() > 0) {
@@ -222,6 +224,7 @@ IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_
       }
       std::memcpy(gather_.get() + len, from, static_cast<size_t>(want));
       entry.len.store(len + want);
+      engine_->may_hold_gathered_ = true;
       return {.bytes = want};
     }
   }
@@ -252,6 +255,7 @@ IoChannel::Moved IoChannel::CopyFrom(IoChannel& source, int64_t from, int64_t wa
         entry.copy_fd.store(source.fd_);
       }
       entry.len.store(len + want);
+      engine_->may_hold_gathered_ = true;
       return {.bytes = want};
     }
   }

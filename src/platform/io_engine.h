@@ -68,6 +68,9 @@ class IoEngine {
   dev_t known_device_ = 0;
   bool known_ = false;
   bool known_pays_ = false;
+  // Some channel of this engine may have gathered bytes: FlushAll, called at every wait for a
+  // key, looks at the table only then.
+  bool may_hold_gathered_ = false;
 };
 
 // One open host file as the engine moves its bytes: its gathered writes or copies, its read
