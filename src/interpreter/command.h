@@ -14,6 +14,9 @@ namespace vdx::interp {
 class Output {
  public:
   explicit Output(Session& s) : s_(s), file_(s.dos) {}
+  ~Output() { WritePending(); }  // a command that ends without Finish loses nothing
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
   // Opens the file; false (the reason printed) when it cannot be created.
   bool Redirect(std::string_view dos_name, bool append);
   bool ToConsole() const { return !redirected_; }
@@ -26,6 +29,10 @@ class Output {
   void Finish();
 
  private:
+  // What a redirected command wrote goes to the file in large writes, not one per line.
+  static constexpr size_t kPendingBytes = 64 * 1024;
+  void WritePending();
+  std::string pending_;
   Session& s_;
   TextFile file_;
   std::string name_;
