@@ -161,34 +161,15 @@ rm -rf "$work"/{DATA,SAME,DIFF}.BIN "$work"/{GNU,PARTS,ENC} "$out"
 
 # Many small files, as bench/copy2.sh makes them, and English-like text, as bench/editor.sh does.
 mkdir -p "$work/SMALL"
-python3 - "$work/SMALL" 2000 "$work/CHUNK.TXT" <<'PY'
-import os, random, sys
+python3 - "$work/SMALL" 2000 <<'PY'
+import os, sys
 d, n = sys.argv[1], int(sys.argv[2])
 data = os.urandom(65536)
 for i in range(n):
     with open(os.path.join(d, "F%04d.DAT" % i), "wb") as f:
         f.write(data[:(i * 7919) % 65536 + 1])
-random.seed(7)
-words = ("the of and to in is was that for on with as by at from his her they this have are "
-         "not but had were which one all their there been has when who will more no if out so "
-         "said what up its about into than them can only other new some could time these two "
-         "may then do first any my now such like our over man me even most made after also did "
-         "many before must through back years where much your way well down should because "
-         "each just those people how too little state good very make world still own see men "
-         "work long get here between both life being under never day same another know while "
-         "last might us great old year off come since against go came right used take "
-         "three").split()
-out, line = bytearray(), []
-while len(out) < 1 << 20:
-    w = random.choice(words)
-    line.append(w.capitalize() if random.random() < 0.3 else w)
-    if sum(len(x) + 1 for x in line) > 60:
-        out += (" ".join(line) + "\n").encode()
-        line = []
-open(sys.argv[3], "wb").write(out[:1 << 20])
 PY
-for _ in $(seq "$(( (size_mib + 1) / 2 ))"); do cat "$work/CHUNK.TXT"; done >"$work/TEXT.BIN"
-rm "$work/CHUNK.TXT"
+python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$(( (size_mib + 1) / 2 ))"
 copy2_small() { "$copy2" "$work" 'SMALL\*.*' OUT; }
 cp_small() { cp -r "$work/SMALL" "$out/SMALL"; }
 search_common() { "$editor" search "$work/TEXT.BIN" the; }
