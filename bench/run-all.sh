@@ -22,6 +22,7 @@
 # BENCH_DIR: where the work files go (default a fresh directory under /var/tmp, removed after).
 # BUILD_DIR: the build to use (default build-bench, configured as Release).
 # BENCH_NO_IDLE=1: leave out the idle benchmark. BENCH_NO_REAL=1: leave out the real binary's.
+# BENCH_NO_OTHERS=1: leave out the jobs that have benchmarks of their own (startup, editor, ...).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 size_mib="${VDX_BENCH_MB:-${1:-1024}}"
@@ -185,7 +186,9 @@ row "Search String, common" "grep -c -F -i" "<= 1.2" search_common grep_common
 rm -rf "$work/SMALL" "$work/TEXT.BIN" "$out"
 
 # The jobs that have benchmarks of their own, each against its peer in the same run.
-for bench in startup.sh editor.sh prompt_cat.sh copy2.sh; do
+others=(startup.sh editor.sh prompt_cat.sh copy2.sh)
+[ -n "${BENCH_NO_OTHERS:-}" ] && others=()
+for bench in "${others[@]}"; do
   echo
   echo "== bench/$bench"
   "$here/bench/$bench" || true
