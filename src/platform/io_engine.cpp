@@ -106,7 +106,7 @@ char* IoChannel::GatherBuffer() {
 void IoChannel::TakeEntry() {
   if (entry_ >= 0) return;
   char* buffer = GatherBuffer();
-  entry_ = at_signal::TakePending(this, fd_, buffer, gather_size_);
+  entry_ = at_signal::TakePending(this, fd_, buffer, CopyChunk());
 }
 
 void IoChannel::ReleaseEntry() {
@@ -262,7 +262,7 @@ IoChannel::Moved IoChannel::CopyFrom(IoChannel& source, int64_t from, int64_t wa
   char* scratch = GatherBuffer();
   Moved moved;
   moved.bytes = CopyAll(host(), source.fd_, from, fd_, at, want, copy_by_kernel_, scratch,
-                        gather_size_, &moved.err, &moved.source_ended);
+                        CopyChunk(), &moved.err, &moved.source_ended);
   return moved;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,10 @@ struct IoOptions {
   int64_t direct_bytes = 64 * 1024;
   // Gathered copies hold no bytes, only where they come from: they may grow larger.
   int64_t copy_gather_bytes = 4 * 1024 * 1024;
+  // Copies the host does not make itself go through the gathering buffer in reads and writes of
+  // up to this size. Measured: at 1 MiB the split into parts of 1.4 MiB ran twice as long by
+  // spells; at 512 KiB it does not, and a join is as fast.
+  int64_t copy_chunk_bytes = 512 * 1024;
   KernelCopies kernel_copies = KernelCopies::kWhereTheyPay;
 };
 
@@ -131,6 +136,7 @@ class IoChannel {
   bool Went(int64_t put, int64_t len, int err, bool source_ended);
   void FlushCopiesFromThis();
   char* GatherBuffer();
+  int64_t CopyChunk() const { return std::min(gather_size_, options().copy_chunk_bytes); }
   void TakeEntry();
   void ReleaseEntry();
 
