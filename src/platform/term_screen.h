@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vterm_guard.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/input_event.h"
+#include "platform/vterm_guard.h"
 
 struct VTerm;
 struct VTermScreen;
