@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_internal.h"
 #include "platform/drives_file.h"
+#include "platform/io_engine.h"
 
 extern char** environ;
 
@@ -528,7 +529,9 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
 
 }  // namespace detail
 
-Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host) {
+Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host,
+         std::shared_ptr<IoEngine> io)
+    : io_(io ? std::move(io) : std::make_shared<IoEngine>()) {
   for (auto& [letter, spec] : drives) {
     char d = AsciiUpper(letter);
     if (d < 'A' || d > 'Z') continue;

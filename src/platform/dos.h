@@ -43,6 +43,7 @@ enum IoCode : int {
 };
 
 struct HeldNames;
+class IoEngine;
 
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
@@ -77,8 +78,12 @@ class Dos {
   static std::optional<DriveSpec> ParseDriveValue(std::string_view value);
   // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
   // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
-  // taken from the process's working directory.
-  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "");
+  // taken from the process's working directory. The files on this Dos move their bytes through
+  // `io` (nullptr: an engine of its own, on the host's own calls).
+  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "",
+      std::shared_ptr<IoEngine> io = nullptr);
+  // The I/O engine of this Dos's files (platform/io_engine.h).
+  IoEngine& Io() const { return *io_; }
 
   // --- I/O result -------------------------------------------------------------------------
   // Every operation leaves its code here. Sticky: a success (0) never clears a pending code, only
@@ -219,6 +224,7 @@ class Dos {
   std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
+  std::shared_ptr<IoEngine> io_;
   std::map<char, DriveSpec> drives_;
   std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
   mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured

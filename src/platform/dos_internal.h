@@ -1,6 +1,5 @@
 // What the DOS layer's own files share (dos.cpp, dos_file.cpp, dos_text.cpp); no one else
-// includes it. OpenFile, OpenHostFile, EntryHost and DosCode live in dos.cpp, PwriteAll in
-// dos_file.cpp.
+// includes it. OpenFile, OpenHostFile, EntryHost and DosCode live in dos.cpp.
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -45,10 +44,6 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
 // The host path of a listed entry: its directory and its host name as one component. Empty for
 // a name that is no single component, which no listing gives.
 std::string EntryHost(const Dos::DirEntry& entry);
-
-// Writes until `want` bytes or a failure, at `offset` (at the file's position when negative);
-// returns the bytes written, *err the errno of a failure (ENOSPC when the host took none).
-int64_t PwriteAll(int fd, const char* buf, int64_t want, int64_t offset, int* err);
 
 constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max();
 

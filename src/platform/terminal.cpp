@@ -15,8 +15,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ansi_colours.h"
 #include "platform/cp437.h"
-#include "platform/dos_file.h"
+#include "platform/files_at_signal.h"
+#include "platform/signal_chain.h"
 
 // ncurses last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
@@ -28,9 +30,6 @@
 
 namespace vdx {
 namespace {
-
-// DOS colour number -> ANSI colour number (the terminal counts red before blue).
-constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // Every signal whose default action ends the program, but SIGKILL (which cannot be caught) and
 // SIGPIPE and SIGXFSZ (ignored: a write then fails and is reported); the real-time signals are
@@ -55,12 +54,11 @@ struct RestoreState {
   volatile sig_atomic_t suspended = 0;  // a child program has the terminal
   volatile sig_atomic_t resized = 0;
   int wake_write_fd = -1;
-  struct sigaction old_actions[NSIG];
-  bool installed[NSIG] = {};
   struct sigaction old_winch;
 };
 RestoreState g_restore;
-bool g_open = false;  // only one terminal front end at a time: the signal state is process-wide
+SignalChain g_ending;  // the handlers of kFatalSignals
+bool g_open = false;   // only one terminal front end at a time: the signal state is process-wide
 bool g_atexit_registered = false;
 char g_alt_stack[64 * 1024];
 
@@ -95,8 +93,7 @@ void OnFatalSignal(int sig) {
   FlushFileBuffersFromSignal();    // what the program wrote reaches its files before it ends
   RestoreFromSignal();
   // Hand the signal on to what was there before (the default action, or a sanitizer's report).
-  sigaction(sig, &g_restore.old_actions[sig], nullptr);
-  raise(sig);
+  g_ending.HandOn(sig);
   errno = saved_errno;
 }
 
@@ -128,20 +125,12 @@ void InstallSignalHandlers() {
     alt.ss_size = sizeof(g_alt_stack);
     sigaltstack(&alt, nullptr);
   }
-  struct sigaction sa {};
-  sa.sa_handler = OnFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_ONSTACK;
-  auto install = [&sa](int sig) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
-    // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
-    // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
-    const bool taken = (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL;
-    if (!IsFault(sig) && taken) return;
-    sigaction(sig, &sa, &g_restore.old_actions[sig]);
-    g_restore.installed[sig] = true;
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
+  // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
+  // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
+  auto install = [](int sig) {
+    g_ending.Install(sig, OnFatalSignal,
+                     IsFault(sig) ? SignalChain::Over::kAnything : SignalChain::Over::kDefaultOnly);
   };
   for (int sig : kFatalSignals) install(sig);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
@@ -153,11 +142,7 @@ void InstallSignalHandlers() {
 }
 
 void RemoveSignalHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!g_restore.installed[sig]) continue;
-    sigaction(sig, &g_restore.old_actions[sig], nullptr);
-    g_restore.installed[sig] = false;
-  }
+  g_ending.RemoveAll();
   sigaction(SIGWINCH, &g_restore.old_winch, nullptr);
 }
 
@@ -343,14 +328,14 @@ void TerminalFrontEnd::SetUpColours() {
   for (int a = 0; a < 256; ++a) {
     int fg = a & 15, bg = (a >> 4) & 7;
     attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
-    short f = 0, b = kAnsiColour[bg];
+    short f = 0, b = static_cast<short>(AnsiColourOf(bg));
     int pair = 0;
     if (mode == kSixteen) {
-      f = kAnsiColour[fg];
+      f = static_cast<short>(AnsiColourOf(fg));
       pair = b * 16 + f;
     } else if (mode == kEight) {
       // Bright colours as bold over the base colour where the terminal has only eight.
-      f = kAnsiColour[fg] & 7;
+      f = static_cast<short>(AnsiColourOf(fg) & 7);
       pair = b * 8 + f;
       if (fg >= 8) attrs |= A_BOLD;
     } else {

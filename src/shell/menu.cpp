@@ -139,7 +139,7 @@ int RunMainMenu(Session& s, const ToolTable& tools) {
     con.ClrScr();
     // A tool may leave a close of an unopened file pending; it must not blank the menu.
     s.dos.IOResult();
-    s.JobStatus = 0;
+    s.JobStatus = kJobGoOn;
     DrawScreen(s, "MAINMENU");
     WriteMenuText(s);
     DrawDivider(s);

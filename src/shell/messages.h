@@ -7,8 +7,6 @@
 
 namespace vdx {
 
-enum JobState : int16_t { kJobGoOn = 0, kJobToMenu = 1, kJobStopped = 2 };
-
 // A flag closes its file only when it is exactly 1.
 void ErrorBox(Session& s, int close_source, int close_target, std::string_view message);
 void AskContinue(Session& s, int close_source, int close_target);

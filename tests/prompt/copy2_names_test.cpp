@@ -14,10 +14,10 @@
 namespace vdx {
 namespace {
 
-using vdx::testing::CopyBytes;
 using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::InstallListingInterpreter;
+using vdx::testing::PseudoRandomBytes;
 
 TEST(Copy2Names, ANameThatReadsAsAPathIsCopiedAsItself) {
   Harness h;
@@ -25,7 +25,7 @@ TEST(Copy2Names, ANameThatReadsAsAPathIsCopiedAsItself) {
   h.c().WriteFile("X.TXT", "the user's own");
   h.c().MakeDir("A/B");
   h.c().MakeDir("D");
-  const std::string odd = CopyBytes(70000, 5);
+  const std::string odd = PseudoRandomBytes(70000, 5);
   h.c().WriteFile("A/B/Q\\..\\..\\X.TXT", odd);
   h.c().WriteFile("A/B/N.TXT", "n");
   Copy2Command(h.session(), "COPY2 C:\\A\\B\\*.TXT C:\\D");

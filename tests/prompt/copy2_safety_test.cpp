@@ -16,23 +16,25 @@
 
 #include "copy2_support.h"
 #include "interpreter/interpreter.h"
-#include "platform/dos_file.h"
+#include "platform/files_at_signal.h"
 #include "prompt/copy2.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::AtBackground;
-using vdx::testing::CopyBytes;
 using vdx::testing::Harness;
 using vdx::testing::InstallListingInterpreter;
 using vdx::testing::kErrorWait;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::ScreenHas;
 using vdx::testing::ShowsAt;
 using vdx::testing::TargetBytes;
 using vdx::testing::TargetHas;
 using vdx::testing::TempDir;
+using vdx::testing::WorkFilesClosed;
 
 constexpr char kLine[] = "COPY2 \\S9 \\O9";
 
@@ -41,15 +43,15 @@ void MakeJob(Harness& h) {
   InstallListingInterpreter(h);
   h.c().MakeDir("S9");
   h.c().MakeDir("O9");
-  h.c().WriteFile("S9/A.BIN", CopyBytes(100000, 1));
-  h.c().WriteFile("S9/B.BIN", CopyBytes(70000, 2));
-  h.c().WriteFile("S9/C.BIN", CopyBytes(3000, 3));
+  h.c().WriteFile("S9/A.BIN", PseudoRandomBytes(100000, 1));
+  h.c().WriteFile("S9/B.BIN", PseudoRandomBytes(70000, 2));
+  h.c().WriteFile("S9/C.BIN", PseudoRandomBytes(3000, 3));
 }
 
 void ExpectSourcesIntact(Harness& h) {
-  EXPECT_TRUE(h.c().ReadFile("S9/A.BIN") == CopyBytes(100000, 1));
-  EXPECT_TRUE(h.c().ReadFile("S9/B.BIN") == CopyBytes(70000, 2));
-  EXPECT_TRUE(h.c().ReadFile("S9/C.BIN") == CopyBytes(3000, 3));
+  EXPECT_TRUE(h.c().ReadFile("S9/A.BIN") == PseudoRandomBytes(100000, 1));
+  EXPECT_TRUE(h.c().ReadFile("S9/B.BIN") == PseudoRandomBytes(70000, 2));
+  EXPECT_TRUE(h.c().ReadFile("S9/C.BIN") == PseudoRandomBytes(3000, 3));
 }
 
 // Runs `action` (once) as soon as `when` holds, between two turns of the copy.
@@ -83,8 +85,7 @@ void Rename(const TempDir& d, const char* from, const char* to) {
 
 void ExpectJobOver(Harness& h) {
   EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 // A name in the destination that comes to reach a source after the job has started (a link
@@ -201,7 +202,7 @@ void Append(const TempDir& d, const char* rel, const std::string& bytes) {
 // cp copies it, never cut at the size it had when the job began; also when it grows after the
 // job finished at the background prompt and before the Enter that would complete it.
 TEST(Copy2Safety, ASourceThatGrowsIsCopiedToItsEnd) {
-  const std::string more = CopyBytes(50000, 9);
+  const std::string more = PseudoRandomBytes(50000, 9);
   for (bool background : {false, true}) {
     SCOPED_TRACE(background ? "at the background prompt, after the last block"
                             : "on the copy screen, while copied");
@@ -209,7 +210,7 @@ TEST(Copy2Safety, ASourceThatGrowsIsCopiedToItsEnd) {
     InstallListingInterpreter(h);
     h.c().MakeDir("S9");
     h.c().MakeDir("O9");
-    h.c().WriteFile("S9/A.BIN", CopyBytes(100000, 1));
+    h.c().WriteFile("S9/A.BIN", PseudoRandomBytes(100000, 1));
     if (background) {
       GoToBackground(h);
       // Enter at once, which finds more to copy; the next Enter once it is copied.
@@ -348,9 +349,9 @@ TEST(Copy2Safety, ARealFullDiskIsAFullDrive) {
   if (!fs.mounted) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
   InstallListingInterpreter(h);
   h.c().MakeDir("S9");
-  h.c().WriteFile("S9/A.BIN", CopyBytes(100000, 1));
-  h.c().WriteFile("S9/B.BIN", CopyBytes(200000, 2));
-  h.c().WriteFile("BIG.BIN", CopyBytes(700000, 3));
+  h.c().WriteFile("S9/A.BIN", PseudoRandomBytes(100000, 1));
+  h.c().WriteFile("S9/B.BIN", PseudoRandomBytes(200000, 2));
+  h.c().WriteFile("BIG.BIN", PseudoRandomBytes(700000, 3));
 
   // Another program fills the disk while A.BIN is copied, after the job's space check.
   DoWhen(h, TargetHas(h, "A.BIN", 32768), [&] { FillUp(d.HostPath("FILLER"), 8192); });

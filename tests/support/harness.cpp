@@ -62,7 +62,7 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-Harness::Harness() {
+Harness::Harness(std::shared_ptr<IoEngine> io) : io_(std::move(io)) {
   dirs_['C'] = std::make_unique<TempDir>();
   Rebuild();
 }
@@ -93,7 +93,7 @@ void Harness::Rebuild() {
   con_.reset();
   std::string start = dirs_['C']->path();
   if (!start_rel_.empty()) start = dirs_['C']->HostPath(start_rel_);
-  dos_ = std::make_unique<Dos>(drives, 'C', start);
+  dos_ = std::make_unique<Dos>(drives, 'C', start, io_);
   con_ = std::make_unique<Console>(front_);
   session_ = std::make_unique<Session>(*con_, *dos_, args);
   SetInterpreter(*session_, Interpret);

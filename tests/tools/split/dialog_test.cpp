@@ -7,6 +7,7 @@
 #include "shell/screen.h"
 #include "split_support.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using vdx::testing::Harness;
 using vdx::testing::Shown;
 using vdx::testing::When;
+using vdx::testing::WorkFilesClosed;
 
 TEST(ParseLongInt, ReadsAsValDoes) {
   const struct {
@@ -188,7 +190,7 @@ TEST(SplitSizeDialog, PartCountLimits) {
     if (c.message) {
       EXPECT_EQ(d.h.Text(5, 2, 14), "VERDAX - ERROR") << c.source_kb;
       EXPECT_EQ(d.h.Text(5, 7, static_cast<int>(std::string(c.message).size())), c.message);
-      EXPECT_FALSE(d.h.session().SourceFile.IsOpen()) << c.source_kb;
+      EXPECT_TRUE(WorkFilesClosed(d.h)) << c.source_kb;
     } else {
       EXPECT_EQ(d.job.TotalParts, c.parts) << c.source_kb;
       EXPECT_TRUE(d.h.session().SourceFile.IsOpen()) << c.source_kb;

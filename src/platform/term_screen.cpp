@@ -1,4 +1,4 @@
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 
 #include <vterm.h>
 
@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ansi_colours.h"
 #include "platform/cp437.h"
 
 namespace vdx {
 namespace {
-
-// DOS colour number <-> ANSI colour number (the terminal counts red before blue); the mapping
-// is its own inverse.
-constexpr int kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // The DOS palette as a VGA shows it.
 constexpr uint32_t kDosRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -37,7 +34,7 @@ uint32_t Xterm256Rgb(int index) {
 int DosColourOf(const TermColour& c, bool background) {
   if (c.value < 0) return -1;
   if (!c.rgb && c.value < 16) {
-    int dos = kAnsiDos[c.value];
+    int dos = DosColourOfAnsi(c.value);
     return background ? dos & 7 : dos;
   }
   uint32_t rgb = c.rgb ? static_cast<uint32_t>(c.value) : Xterm256Rgb(c.value);
@@ -73,7 +70,7 @@ constexpr size_t kJumpLineFeeds = 50;
 constexpr size_t kFeedsToBottom = kScreenRows - 1;
 
 std::string SgrOf(uint8_t attr) {
-  int fg = kAnsiDos[attr & 15], bg = kAnsiDos[(attr >> 4) & 7];
+  int fg = AnsiColourOf(attr & 15), bg = AnsiColourOf((attr >> 4) & 7);
   std::string s = "\x1b[0;";
   if (attr & 0x80) s += "5;";
   s += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";

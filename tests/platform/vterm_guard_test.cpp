@@ -1,7 +1,7 @@
 // The guard in front of libvterm, alone and on the real screen path: what a host program writes
 // can never crash, hang or derange the screen, and the jump scroll shows what full
 // interpretation shows.
-#include "interpreter/vterm_guard.h"
+#include "platform/vterm_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 #include "support/harness.h"
 
 namespace vdx {

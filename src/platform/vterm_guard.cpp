@@ -1,4 +1,4 @@
-#include "interpreter/vterm_guard.h"
+#include "platform/vterm_guard.h"
 
 #include <algorithm>
 #include <cstddef>

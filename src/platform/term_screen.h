@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/vterm_guard.h"
+#include "platform/vterm_guard.h"
 #include "platform/console.h"
 
 struct VTerm;
