@@ -10,6 +10,8 @@ done
 for pkg in mandoc groff-base dpkg-dev file; do
   have "$pkg" || need+=("$pkg")
 done
+# The terminal test suite the end-to-end tests run inside the prompt.
+have vttest || need+=(vttest)
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
