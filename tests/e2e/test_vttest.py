@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vdxterm import VdxTerm  # noqa: E402
 
 VDX = None
-BANNER = "TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ...."
 MENU = "Enter choice number (0 - 12):"
 PUSH = "Push <RETURN>"
 ANSI_BLACK, ANSI_GREY = 0, 7
@@ -34,11 +33,7 @@ class VttestWalk(unittest.TestCase):
         self.t = VdxTerm(VDX, env=env, cwd=self.root)
         self.t.start()
         self.addCleanup(self.t.close)
-        self.t.wait_for("VERDAX - MAINMENU", row=2, col=5)
-        time.sleep(0.2)  # the menu empties the keyboard before it waits
-        self.t.send("x")
-        self.t.wait_for(BANNER, row=1, col=1)
-        self.t.wait_for("C:\\>", row=3, col=1)
+        self.t.open_prompt()
         # Watches what vdx writes: a screen that looks as the one before still is a new one.
         self.ctl = self.t.control()
         self.addCleanup(self.ctl.close)
