@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing; with
+# "fuzz", also clang and its libFuzzer runtime for fuzz/run.sh.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -12,6 +13,11 @@ for pkg in mandoc groff-base dpkg-dev file; do
 done
 # The terminal test suite the end-to-end tests run inside the prompt.
 have vttest || need+=(vttest)
+if [ "${1:-}" = fuzz ]; then
+  for pkg in clang libclang-rt-dev; do
+    have "$pkg" || need+=("$pkg")
+  done
+fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/colors.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -54,7 +55,7 @@ void DrawPage(EditorContext& e);
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes);
 void DrawPageKeyLines(EditorContext& e);
 // The byte at page position `pos` in its cell, in the colours given; background back to black.
-void DrawCell(EditorContext& e, int pos, uint8_t value, int fg, int bg);
+void DrawCell(EditorContext& e, int pos, uint8_t value, Color fg, Color bg);
 void SelectPageArea(EditorContext& e);
 void SelectKeyWindow(EditorContext& e);  // screen rows 20-25, full width
 void DrawCursorKeyLines(EditorContext& e);

@@ -7,6 +7,9 @@
 
 #include "editor/editor_context.h"
 #include "editor/text_match.h"
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/numbers.h"
@@ -15,9 +18,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr int kYellow = 14, kWhite = 15;
 constexpr int kClockEveryBytes = 200;
 
 void SelectJobArea(EditorContext& e) {
@@ -86,7 +86,7 @@ std::string BoxRow(int left, int fill, int right) {
 void DrawJobBox(EditorContext& e) {
   Console& con = e.s.con;
   SelectJobArea(e);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.WriteLn(BoxRow(201, 205, 187));
   con.WriteLn(BoxRow(186, ' ', 186));
   con.WriteLn(BoxRow(200, 205, 188));
@@ -100,10 +100,10 @@ bool ReadEntry(EditorContext& e, int col, int row, std::string_view prompt, std:
                Accept accept) {
   Console& con = e.s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.GotoXY(col, row);
   con.Write(prompt);
-  con.TextColor(kWhite);
+  con.TextColor(White);
   const int field = col + static_cast<int>(prompt.size());
   for (;;) {
     con.Window(1, 1, 80, 25);
@@ -129,7 +129,7 @@ bool ReadByteValue(EditorContext& e, int col, int row, std::string_view prompt, 
 // Clears the key window, leaving the text yellow.
 void ClearKeyWindow(EditorContext& e) {
   SelectKeyWindow(e);
-  e.s.con.TextColor(kYellow);
+  e.s.con.TextColor(Yellow);
   e.s.con.ClrScr();
 }
 
@@ -152,7 +152,7 @@ int64_t ReplaceInBlock(EditorContext& e, int n, uint8_t from, uint8_t to, bool* 
 void WaitAnyKeyAndClear(EditorContext& e) {
   Console& con = e.s.con;
   con.Window(3, 19, 80, 25);
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(50, 3);
   con.WriteLn("Any KEY to continue ....");
   FlushKeys(e.s);
@@ -169,17 +169,17 @@ void DrawReplaceJob(EditorContext& e, const std::string& typed_from, const std::
   DrawJobBox(e);
   con.GotoXY(1, 5);
   con.Write("  Replacing ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.Write(typed_from);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.Write(" => ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.Write(typed_to);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.GotoXY(26, 5);
   con.WriteLn("Remaining:    %");
   con.WriteLn("                          Replaced:");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(37, 6);
   con.WriteNum(0);
 }
@@ -278,7 +278,7 @@ void DrawSearchJob(EditorContext& e, const std::string& text) {
   con.ClrScr();
   DrawJobBox(e);
   con.Write("Searching:                 Remaining:    %");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(12, 5);
   con.Write(text);
   con.GotoXY(49, 3);
@@ -378,7 +378,7 @@ void SearchAndChange(EditorContext& e) {
   DrawReplaceJob(e, typed_from, typed_to);
   if (!ReplaceAllBlocks(e, from, to)) {
     SelectJobArea(e);
-    con.TextColor(kWhite);
+    con.TextColor(White);
     con.GotoXY(2, 4);
     con.Write(kWriteFailed);
   }
@@ -392,7 +392,7 @@ void SearchString(EditorContext& e) {
   con.Window(1, 1, 80, 25);
   con.GotoXY(28, 22);
   con.Write("Search String: ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   std::string text;
   InputLine(e.s, text, 0);
   UpperName(text);

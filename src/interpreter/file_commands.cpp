@@ -5,6 +5,7 @@
 
 #include "interpreter/command.h"
 #include "platform/dos_file.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/messages.h"
 
@@ -29,9 +30,9 @@ struct FileSet {
 
 FileSet Expand(Session& s, std::string_view files) {
   FileSet set;
-  DirAndName dn = SplitDirName(files);
-  set.dir = dn.dir;
-  std::string pattern = dn.name.empty() ? "*.*" : dn.name;
+  auto [dir, file] = Dos::SplitDirFile(files);
+  set.dir = dir;
+  std::string pattern = file.empty() ? "*.*" : std::string(file);
   set.wildcards = Dos::HasWildcards(pattern);
   if (!set.wildcards) {
     if (auto e = s.dos.Entry(files); e && !e->is_dir) {
@@ -63,12 +64,6 @@ std::string FilesOf(Session& s, const std::string& files) {
   return files;
 }
 
-std::pair<std::string, std::string> NameExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {std::string(name), ""};
-  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
-}
-
 // One part of a DOS rename pattern: "?" keeps the character at its place, "*" the rest.
 std::string ApplyPart(std::string_view from, std::string_view pattern) {
   std::string out;
@@ -88,20 +83,20 @@ std::string ApplyPart(std::string_view from, std::string_view pattern) {
 
 // "*.BAK" turns A.TXT into A.BAK.
 std::string ApplyPattern(std::string_view name, std::string_view pattern) {
-  auto [fn, fe] = NameExt(name);
-  auto [pn, pe] = NameExt(pattern);
-  std::string n = ApplyPart(fn, pn);
-  std::string e = pattern.find('.') == std::string_view::npos ? "" : ApplyPart(fe, pe);
+  NameAndExt from = Dos::SplitNameExt(name);
+  NameAndExt to = Dos::SplitNameExt(pattern);
+  std::string n = ApplyPart(from.name, to.name);
+  std::string e = to.dotted ? ApplyPart(from.ext, to.ext) : "";
   return e.empty() ? n : n + "." + e;
 }
 
 bool AllFiles(std::string_view pattern) {
-  auto [n, e] = NameExt(pattern);
-  auto wild = [](const std::string& part) {
-    return !part.empty() && part.find('*') != std::string::npos &&
-           part.find_first_not_of("*?") == std::string::npos;
+  NameAndExt parts = Dos::SplitNameExt(pattern);
+  auto wild = [](std::string_view part) {
+    return !part.empty() && part.find('*') != std::string_view::npos &&
+           part.find_first_not_of("*?") == std::string_view::npos;
   };
-  return pattern.find('.') != std::string_view::npos && wild(n) && wild(e);
+  return parts.dotted && wild(parts.name) && wild(parts.ext);
 }
 
 // Words of a command that takes names and the given switches; false after the message.
@@ -147,8 +142,8 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
   std::string files = FilesOf(s, names[0]);
-  DirAndName dn = SplitDirName(files);
-  if (dn.name.empty() || AllFiles(dn.name)) {
+  std::string_view file = Dos::SplitDirFile(files).file;
+  if (file.empty() || AllFiles(file)) {
     Say(s, "All files in directory will be deleted!");
     s.con.Write("Are you sure (Y/N)?");
     if (AskKey(s, "YN") != 'Y') return;
@@ -185,9 +180,9 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
     Say(s, "Invalid parameter");
     return;
   }
-  DirAndName dn = SplitDirName(names[0]);
-  if (!Dos::HasWildcards(dn.name)) {  // a directory may be renamed too
-    s.dos.RenameFile(JoinName(dn.dir, dn.name), JoinName(dn.dir, ApplyPattern(dn.name, names[1])));
+  auto [dir, file] = Dos::SplitDirFile(names[0]);
+  if (!Dos::HasWildcards(file)) {  // a directory may be renamed too
+    s.dos.RenameFile(JoinName(dir, file), JoinName(dir, ApplyPattern(file, names[1])));
     int code = s.dos.IOResult();
     if (code == kIoPathNotFound) {
       Say(s, "Path not found");
@@ -361,8 +356,8 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
   char last = dest.empty() ? ':' : dest.back();
   bool into_dir = dest.empty() || last == '\\' || last == '/' || last == ':' ||
                   (!Dos::HasWildcards(dest) && s.dos.IsDirectory(dest));
-  DirAndName dest_parts = SplitDirName(dest);
-  bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.name);
+  DirAndFile dest_parts = Dos::SplitDirFile(dest);
+  bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.file);
   bool join = !into_dir && !by_pattern && (set.wildcards || set.names.size() > 1);
 
   auto source = [&](size_t i) { return Source{set.entries[i], JoinName(set.dir, set.names[i])}; };
@@ -399,7 +394,7 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
         // No DOS name reaches this source: its copy keeps the host name it has.
         if (!entry.nameable) target.place = s.dos.PlaceIn(dest.empty() ? "." : dest, entry);
       } else if (by_pattern) {
-        target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name));
+        target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.file));
       }
       if (set.wildcards) out.Line(name);
       CopyResult r = CopyOne(job, source(i), target);

@@ -14,10 +14,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string CurrentHostDir(Session& s) {
-  return s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-}
-
 }  // namespace
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -66,14 +62,14 @@ std::string FindHostProgram(Session& s, std::string_view word) {
   if (word.empty()) return {};
   std::string name = Cp437ToUtf8(word);
   if (name.find('/') != std::string::npos) {
-    std::string path = name[0] == '/' ? name : CurrentHostDir(s) + "/" + name;
+    std::string path = name[0] == '/' ? name : s.dos.CurrentHostDir() + "/" + name;
     return IsHostProgram(path) ? path : std::string();
   }
   if (name.find('\\') != std::string::npos || (name.size() >= 2 && name[1] == ':')) {
     std::optional<std::string> host = s.dos.ResolveHost(word);
     return host && IsHostProgram(*host) ? *host : std::string();
   }
-  return FindOnHostPath(name, CurrentHostDir(s));
+  return FindOnHostPath(name, s.dos.CurrentHostDir());
 }
 
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,

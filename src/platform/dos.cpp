@@ -25,6 +25,7 @@
 #include "platform/dos_internal.h"
 #include "platform/drives_file.h"
 #include "platform/io_engine.h"
+#include "platform/letter_case.h"
 
 extern char** environ;
 
@@ -33,35 +34,6 @@ using namespace detail;
 namespace {
 
 // ---- names ---------------------------------------------------------------------------------
-
-// Upper case for matching names: ASCII and the code page 437 letters that have both cases.
-constexpr std::array<uint8_t, 256> kFold = [] {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 'A');
-  constexpr uint8_t kPairs[][2] = {
-      {0x87, 0x80},  // ç Ç
-      {0x81, 0x9A},  // ü Ü
-      {0x82, 0x90},  // é É
-      {0x84, 0x8E},  // ä Ä
-      {0x86, 0x8F},  // å Å
-      {0x91, 0x92},  // æ Æ
-      {0x94, 0x99},  // ö Ö
-      {0xA4, 0xA5},  // ñ Ñ
-  };
-  for (const auto& p : kPairs) t[p[0]] = p[1];
-  return t;
-}();
-
-std::string FoldName(std::string_view cp437) {
-  std::string out(cp437);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
-  return out;
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -113,7 +85,7 @@ bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
   if (host_utf8.size() != want_folded.size()) return false;
   for (size_t i = 0; i < host_utf8.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(host_utf8[i]);
-    if (!NameChar(c) || kFold[c] != static_cast<uint8_t>(want_folded[i])) return false;
+    if (!NameChar(c) || FoldNameChar(c) != static_cast<uint8_t>(want_folded[i])) return false;
   }
   return true;
 }
@@ -194,13 +166,15 @@ bool IsUnderHost(const std::string& root, const std::string& path) {
                           path[root.size()] == '/');
 }
 
-struct Walk {
-  std::string host;                // host path of all components
-  std::vector<std::string> names;  // cp437 names: as found on disk, else as given
-  size_t found = 0;                // leading components that exist
-};
-
 }  // namespace
+
+// Where a walk of DOS components below a directory got to.
+struct HostWalk {
+  std::string host;                // host path of all components
+  std::vector<std::string> names;  // cp437, one per component: as on disk, else as given
+  size_t found = 0;                // leading components that exist
+  bool AllFound() const { return found == names.size(); }
+};
 
 // The names of one directory as one scan found them: folded cp437 name -> the lowest host name
 // that folds to it.
@@ -241,9 +215,9 @@ namespace {
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
 // A directory whose names are held is looked up in them instead of being scanned.
-Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
-              HeldNames* held = nullptr) {
-  Walk w;
+HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps,
+                  HeldNames* held = nullptr) {
+  HostWalk w;
   w.host = root;
   bool missing = false;
   for (const auto& comp : comps) {
@@ -344,6 +318,11 @@ int MissingCode(const std::string& host) {
   return IsDirHost(ParentHost(host)) ? kIoFileNotFound : kIoPathNotFound;
 }
 
+// The same for a walk that stopped short: only its last component may be missing.
+int MissingCode(const HostWalk& w) {
+  return w.found + 1 == w.names.size() ? MissingCode(w.host) : kIoPathNotFound;
+}
+
 bool ReadOnlyMode(mode_t mode) {
   return (mode & S_IWUSR) == 0;
 }
@@ -418,12 +397,8 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
 // "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
 // file before the separator, and a tool deriving an output name from it would make an odd one.
 bool NamesDirectory(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  if (name.empty()) return true;  // "X:" is that drive's current directory
-  if (IsSeparator(name.back())) return true;
-  size_t last = name.find_last_of("\\/");
-  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
-  return comp == "." || comp == "..";
+  std::string_view last = Dos::SplitDirFile(name).file;  // "" also for "X:", a current directory
+  return last.empty() || last == "." || last == "..";
 }
 
 }  // namespace
@@ -536,9 +511,7 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
     char d = AsciiUpper(letter);
     if (d < 'A' || d > 'Z') continue;
     spec.host_root = LexicalAbsolute(spec.host_root);
-    drives_[d] = spec;
-    cwd_[d] = "";
-    if (spec.capacity_bytes) used_bytes_[d] = -1;
+    drives_.insert_or_assign(d, Drive(std::move(spec)));
   }
   current_drive_ = AsciiUpper(current_drive);
   if (!HasDrive(current_drive_) && !drives_.empty()) current_drive_ = drives_.begin()->first;
@@ -547,13 +520,14 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
   std::string start = RealOrLexical(start_dir_host);
   char best = 0;
   std::string best_root;
-  for (const auto& [d, spec] : drives_) {
-    std::string root = RealOrLexical(spec.host_root);
+  for (const auto& [d, drive] : drives_) {
+    std::string root = RealOrLexical(drive.host_root());
     if (!IsUnderHost(root, start)) continue;
     if (best == 0 || root.size() > best_root.size()) best = d, best_root = root;
   }
   if (best == 0) return;
   current_drive_ = best;
+  Drive& drive = drives_.at(best);
   std::string rel = best_root == "/" ? start : start.substr(best_root.size());
   std::vector<std::string> comps;
   size_t i = 0;
@@ -565,7 +539,7 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
     std::string name = DosForm(part, &nameable);
     if (!part.empty() && !nameable) {
       // "W\SUB" read back as a DOS path would be two directories, and another place.
-      cwd_[best] = JoinDos(comps, comps.size());
+      drive.SetCwd(JoinDos(comps, comps.size()));
       start_notice_ = "\"" + Printable(part) + "\" cannot be a DOS name: starting in " +
                       CurrentDir(best) + " instead of " + Printable(start);
       return;
@@ -573,7 +547,7 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
     if (!part.empty()) comps.push_back(std::move(name));
     i = j + 1;
   }
-  cwd_[best] = JoinDos(comps, comps.size());
+  drive.SetCwd(JoinDos(comps, comps.size()));
 }
 
 std::optional<DriveSpec> Dos::ParseDriveValue(std::string_view value) {
@@ -637,12 +611,23 @@ void Dos::SetIoError(int code) {
 }
 
 bool Dos::HasDrive(char letter) const {
-  return Drive(letter) != nullptr;
+  return FindDrive(letter) != nullptr;
 }
 
-const DriveSpec* Dos::Drive(char letter) const {
+const Drive* Dos::FindDrive(char letter) const {
   auto it = drives_.find(AsciiUpper(letter));
   return it == drives_.end() ? nullptr : &it->second;
+}
+
+Drive* Dos::MutableDrive(char letter) {
+  auto it = drives_.find(AsciiUpper(letter));
+  return it == drives_.end() ? nullptr : &it->second;
+}
+
+HostWalk Dos::WalkPath(const DosPath& path, HeldNames* held) const {
+  const Drive* drive = FindDrive(path.drive);
+  if (drive == nullptr) return {};
+  return WalkHost(drive->host_root(), SplitDos(path.path), held);
 }
 
 bool Dos::SetCurrentDrive(char letter) {
@@ -659,9 +644,12 @@ std::string Dos::CurrentDir() const {
 std::string Dos::CurrentDir(char drive) const {
   char d = AsciiUpper(drive);
   std::string out = std::string(1, d) + ":\\";
-  auto it = cwd_.find(d);
-  if (it != cwd_.end()) out += it->second;
+  if (const Drive* known = FindDrive(d)) out += known->cwd();
   return out;
+}
+
+std::string Dos::CurrentHostDir() const {
+  return ResolveHost(CurrentDir()).value_or("/");
 }
 
 std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) const {
@@ -681,7 +669,7 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
     if (!IsSeparator(static_cast<char>(c)) && !ValidNameChar(c)) return fail(kIoPathNotFound);
   }
   std::vector<std::string> comps;
-  if (rest.empty() || !IsSeparator(rest[0])) comps = SplitDos(cwd_.at(drive));
+  if (rest.empty() || !IsSeparator(rest[0])) comps = SplitDos(FindDrive(drive)->cwd());
   for (auto& part : SplitDos(rest)) {
     if (part == ".") continue;
     if (part == "..") {
@@ -698,18 +686,15 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 }
 
 std::string Dos::HostPath(const DosPath& path) const {
-  const DriveSpec* spec = Drive(path.drive);
-  if (spec == nullptr) return "";
-  return WalkHost(spec->host_root, SplitDos(path.path), held_.get()).host;
+  return WalkPath(path, held_.get()).host;
 }
 
 void Dos::HoldNames(std::string_view dos_dir) {
   held_.reset();
   auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) return;
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) return;
   held_ = std::make_shared<HeldNames>();
   held_->dir_host = w.host;
 }
@@ -731,7 +716,7 @@ void Dos::ForgetHeldNames() {
 std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
   auto canon = Canonicalize(dos_name);
   if (!canon) return std::nullopt;
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path));
+  HostWalk w = WalkPath(*canon);
   canon->path = "\\" + JoinDos(w.names, w.names.size());
   return canon;
 }
@@ -742,18 +727,26 @@ std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* erro
   return HostPath(*canon);
 }
 
+DirAndFile Dos::SplitDirFile(std::string_view dos_name) {
+  size_t cut = dos_name.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {{}, dos_name};
+  return {dos_name.substr(0, cut + 1), dos_name.substr(cut + 1)};
+}
+
+NameAndExt Dos::SplitNameExt(std::string_view file_name) {
+  size_t dot = file_name.find_last_of('.');
+  if (dot == std::string_view::npos) return {file_name, {}, false};
+  return {file_name.substr(0, dot), file_name.substr(dot + 1), true};
+}
+
 SplitPathResult Dos::SplitPath(std::string_view dos_name) {
-  // As DOS's FSplit, with "/" as a separator too; each part is cut to its DOS length.
+  // As DOS's FSplit, with "/" as a separator too; the extension keeps its ".".
+  auto [dir, file] = SplitDirFile(dos_name);
+  NameAndExt parts = SplitNameExt(file);
   SplitPathResult r;
-  size_t dir_end = dos_name.find_last_of("\\/:");
-  dir_end = dir_end == std::string_view::npos ? 0 : dir_end + 1;
-  std::string_view file = dos_name.substr(dir_end);
-  size_t dot = file.find_last_of('.');
-  std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
-  r.dir = std::string(dos_name.substr(0, std::min<size_t>(dir_end, 67)));
-  r.name = std::string(name.substr(0, 8));
-  r.ext = std::string(ext.substr(0, 4));
+  r.dir = std::string(dir.substr(0, 67));
+  r.name = std::string(parts.name.substr(0, 8));
+  if (parts.dotted) r.ext = "." + std::string(parts.ext.substr(0, 3));
   return r;
 }
 
@@ -773,8 +766,8 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
       star = p++;
       star_n = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                kFold[static_cast<uint8_t>(pattern[p])] == kFold[static_cast<uint8_t>(name[n])])) {
+               (pattern[p] == '?' || FoldNameChar(static_cast<uint8_t>(pattern[p])) ==
+                                         FoldNameChar(static_cast<uint8_t>(name[n])))) {
       ++p;
       ++n;
     } else if (star != kNone) {
@@ -787,18 +780,12 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
   return pattern.find_first_not_of("?*", p) == std::string_view::npos;
 }
 
-std::pair<std::string_view, std::string_view> NameAndExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 }  // namespace
 
 bool Dos::MatchesWildcard(std::string_view pattern, std::string_view name) {
-  auto [pn, pe] = NameAndExt(pattern);
-  auto [nn, ne] = NameAndExt(name);
-  return MatchPart(pn, nn) && MatchPart(pe, ne);
+  NameAndExt p = SplitNameExt(pattern);
+  NameAndExt n = SplitNameExt(name);
+  return MatchPart(p.name, n.name) && MatchPart(p.ext, n.ext);
 }
 
 bool Dos::HasWildcards(std::string_view text) {
@@ -814,30 +801,24 @@ std::optional<DosPath> Dos::DirectoryPath(std::string_view dos_dir) {
 void Dos::ChDir(std::string_view dos_dir) {
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) {
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) {
     SetIoError(kIoPathNotFound);
     return;
   }
-  cwd_[canon->drive] = JoinDos(w.names, w.names.size());
+  MutableDrive(canon->drive)->SetCwd(JoinDos(w.names, w.names.size()));
 }
 
 void Dos::MkDir(std::string_view dos_dir) {
   ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  if (comps.empty()) {
+  HostWalk w = WalkPath(*canon);
+  if (w.AllFound()) {  // a name that exists, or the root
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found == comps.size()) {
-    SetIoError(kIoAccessDenied);
-    return;
-  }
-  if (w.found + 1 < comps.size() || !IsDirHost(ParentHost(w.host))) {
+  if (w.found + 1 < w.names.size() || !IsDirHost(ParentHost(w.host))) {
     SetIoError(kIoPathNotFound);
     return;
   }
@@ -848,18 +829,17 @@ void Dos::RmDir(std::string_view dos_dir) {
   ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) {
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) {
     SetIoError(kIoPathNotFound);
     return;
   }
-  if (comps.empty()) {
+  if (w.names.empty()) {
     SetIoError(kIoAccessDenied);
     return;
   }
-  for (const auto& [d, spec] : drives_) {
-    if (WalkHost(spec.host_root, SplitDos(cwd_.at(d))).host == w.host) {
+  for (const auto& [d, drive] : drives_) {
+    if (WalkPath(DosPath{d, "\\" + drive.cwd()}).host == w.host) {
       SetIoError(kIoCurrentDir);
       return;
     }
@@ -870,68 +850,74 @@ void Dos::RmDir(std::string_view dos_dir) {
 int64_t Dos::DiskFree(int drive_number) const {
   if (drive_number < 0 || drive_number > 26) return -1;
   char d = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
-  const DriveSpec* spec = Drive(d);
-  if (spec == nullptr) return -1;
-  int64_t host_free = HostFreeBytes(d, spec->host_root);
-  if (!spec->capacity_bytes) return host_free;
-  uint64_t room = WritableBytes(d, std::numeric_limits<uint64_t>::max());
+  const Drive* drive = FindDrive(d);
+  if (drive == nullptr) return -1;
+  int64_t host_free = drive->HostFreeBytes();
+  if (!drive->capacity_bytes()) return host_free;
+  uint64_t room = drive->WritableBytes(std::numeric_limits<uint64_t>::max());
   return std::min<int64_t>(host_free, static_cast<int64_t>(std::min<uint64_t>(room, kMaxBytes)));
 }
 
-int64_t Dos::HostFreeBytes(char drive, const std::string& root) const {
+uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
+  const Drive* known = FindDrive(drive);
+  return known == nullptr ? want : known->WritableBytes(want);
+}
+
+void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
+  if (Drive* known = MutableDrive(drive)) known->NoteGrowth(delta_bytes);
+}
+
+void Dos::ForgetStoredBytes() {
+  for (auto& [letter, drive] : drives_) drive.ForgetStoredBytes();
+}
+
+// ---- a drive's space -------------------------------------------------------------------------
+
+Drive::Drive(DriveSpec spec) : spec_(std::move(spec)) {}
+
+int64_t Drive::HostFreeBytes() const {
   constexpr int64_t kAskEveryNs = 20'000'000;
-  HostFree& f = host_free_[static_cast<unsigned char>(AsciiUpper(drive)) - 'A'];
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   int64_t now_ns = ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
   // A fresh figure when the last is old, or when what was written since may have used it up.
-  if (f.asked_ns < 0 || now_ns - f.asked_ns >= kAskEveryNs || f.grown_since >= f.bytes) {
+  if (host_free_asked_ns_ < 0 || now_ns - host_free_asked_ns_ >= kAskEveryNs ||
+      grown_since_asked_ >= host_free_bytes_) {
     struct statvfs vfs;
-    if (statvfs(root.c_str(), &vfs) != 0) return 0;
+    if (statvfs(spec_.host_root.c_str(), &vfs) != 0) return 0;
     // 64-bit, so a large disk is never shown wrapped.
     unsigned __int128 host = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
-    f.bytes =
+    host_free_bytes_ =
         host > static_cast<unsigned __int128>(kMaxBytes) ? kMaxBytes : static_cast<int64_t>(host);
-    f.asked_ns = now_ns;
-    f.grown_since = 0;
+    host_free_asked_ns_ = now_ns;
+    grown_since_asked_ = 0;
   }
-  return f.bytes - f.grown_since;
+  return host_free_bytes_ - grown_since_asked_;
 }
 
-uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
-  drive = AsciiUpper(drive);
-  auto it = used_bytes_.find(drive);
-  if (it == used_bytes_.end()) return want;  // no capacity
-  const DriveSpec& spec = drives_.at(drive);
-  if (it->second < 0) {
-    int fd = open(spec.host_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+uint64_t Drive::WritableBytes(uint64_t want) const {
+  if (!spec_.capacity_bytes) return want;
+  if (stored_bytes_ < 0) {
+    int fd = open(spec_.host_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     uint64_t used = fd >= 0 ? MeasureTree(fd, 0) : 0;
-    it->second = static_cast<int64_t>(std::min<uint64_t>(used, kMaxBytes));
+    stored_bytes_ = static_cast<int64_t>(std::min<uint64_t>(used, kMaxBytes));
   }
-  uint64_t cap = *spec.capacity_bytes;
-  uint64_t used = static_cast<uint64_t>(it->second);
+  uint64_t cap = *spec_.capacity_bytes;
+  uint64_t used = static_cast<uint64_t>(stored_bytes_);
   uint64_t room = used >= cap ? 0 : cap - used;
   return std::min(want, room);
 }
 
-void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
-  char letter = AsciiUpper(drive);
-  if (letter >= 'A' && letter <= 'Z') {
-    HostFree& f = host_free_[letter - 'A'];
-    // Space given back is not counted: the next figure from the host shows it.
-    if (delta_bytes > 0) f.grown_since += delta_bytes;
-  }
-  auto it = used_bytes_.find(letter);
-  if (it == used_bytes_.end() || it->second < 0) return;  // not measured: the walk will see it
+void Drive::NoteGrowth(int64_t delta_bytes) {
+  // Space given back is not counted: the next figure from the host shows it.
+  if (delta_bytes > 0) grown_since_asked_ += delta_bytes;
+  if (!spec_.capacity_bytes || stored_bytes_ < 0) return;  // not measured: the walk will see it
   if (delta_bytes < 0) {
-    it->second = delta_bytes < -it->second ? 0 : it->second + delta_bytes;
+    stored_bytes_ = delta_bytes < -stored_bytes_ ? 0 : stored_bytes_ + delta_bytes;
   } else {
-    it->second = delta_bytes > kMaxBytes - it->second ? kMaxBytes : it->second + delta_bytes;
+    stored_bytes_ =
+        delta_bytes > kMaxBytes - stored_bytes_ ? kMaxBytes : stored_bytes_ + delta_bytes;
   }
-}
-
-void Dos::ForgetStoredBytes() {
-  for (auto& [letter, used] : used_bytes_) used = -1;
 }
 
 void Dos::EraseFile(std::string_view dos_name) {
@@ -942,15 +928,13 @@ void Dos::EraseFile(std::string_view dos_name) {
     SetIoError(dos_name.empty() ? kIoFileNotFound : kIoPathNotFound);
     return;
   }
-  auto comps = SplitDos(canon->path);
-  if (comps.empty()) {
+  if (canon->path == "\\") {
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size()) {
-    SetIoError(w.found + 1 == comps.size() && IsDirHost(ParentHost(w.host)) ? kIoFileNotFound
-                                                                            : kIoPathNotFound);
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound()) {
+    SetIoError(MissingCode(w));
     return;
   }
   EraseHost(w.host, canon->drive);
@@ -990,28 +974,23 @@ void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
     SetIoError(kIoNotSameDevice);
     return;
   }
-  const std::string& root = drives_.at(from->drive).host_root;
-  auto from_comps = SplitDos(from->path);
-  auto to_comps = SplitDos(to->path);
-  if (from_comps.empty() || to_comps.empty()) {
+  if (from->path == "\\" || to->path == "\\") {
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk src = WalkHost(root, from_comps);
-  if (src.found < from_comps.size()) {
-    SetIoError(src.found + 1 == from_comps.size() && IsDirHost(ParentHost(src.host))
-                   ? kIoFileNotFound
-                   : kIoPathNotFound);
+  HostWalk src = WalkPath(*from);
+  if (!src.AllFound()) {
+    SetIoError(MissingCode(src));
     return;
   }
-  Walk dst = WalkHost(root, to_comps);
-  if (dst.found + 1 < to_comps.size() || !IsDirHost(ParentHost(dst.host))) {
+  HostWalk dst = WalkPath(*to);
+  if (dst.found + 1 < dst.names.size() || !IsDirHost(ParentHost(dst.host))) {
     SetIoError(kIoPathNotFound);
     return;
   }
   // The new name as typed, so that a change of letter case alone is a rename too.
-  RenameHost(src.host, dst.host, dst.found == to_comps.size(),
-             JoinHost(ParentHost(dst.host), Cp437ToUtf8(to_comps.back())));
+  RenameHost(src.host, dst.host, dst.AllFound(),
+             JoinHost(ParentHost(dst.host), Cp437ToUtf8(SplitDos(to->path).back())));
 }
 
 // `to_found` is what the new name reaches when `to_exists`; `to` is the new name as given.
@@ -1120,7 +1099,7 @@ std::string Dos::DosNameOf(std::string_view host_name, bool* nameable) {
 std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir) const {
   auto canon = Canonicalize(dos_dir);
   if (!canon) return std::nullopt;
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path), held_.get());
+  HostWalk w = WalkPath(*canon, held_.get());
   const std::string& host = w.host;
   DIR* d = opendir(host.c_str());
   if (d == nullptr) return std::nullopt;
@@ -1154,10 +1133,8 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
 std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
   auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name);
   if (!canon) return std::nullopt;
-  auto comps = SplitDos(canon->path);
-  if (comps.empty()) return std::nullopt;
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps, held_.get());
-  if (w.found < comps.size()) return std::nullopt;
+  HostWalk w = WalkPath(*canon, held_.get());
+  if (w.names.empty() || !w.AllFound()) return std::nullopt;  // the root is no entry
   DirEntry entry;
   if (!StatEntry(AT_FDCWD, w.host.c_str(), &entry)) return std::nullopt;
   // "FILE\" and "FILE\." name a directory: a file there is not what they stand for.
@@ -1166,16 +1143,15 @@ std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
   entry.host_name = w.host.substr(w.host.find_last_of('/') + 1);
   entry.name = DosForm(entry.host_name, &entry.nameable);
   entry.drive = canon->drive;
-  entry.dir = DirText(canon->drive, w.names, comps.size() - 1);
+  entry.dir = DirText(canon->drive, w.names, w.names.size() - 1);
   return entry;
 }
 
 std::optional<Dos::DirEntry> Dos::PlaceIn(std::string_view dos_dir, const DirEntry& like) const {
   auto canon = Canonicalize(dos_dir);
   if (!canon) return std::nullopt;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps, held_.get());
-  if (w.found < comps.size() || !IsDirHost(w.host)) return std::nullopt;
+  HostWalk w = WalkPath(*canon, held_.get());
+  if (!w.AllFound() || !IsDirHost(w.host)) return std::nullopt;
   DirEntry entry;
   entry.name = like.name;
   entry.host_name = like.host_name;
@@ -1211,7 +1187,7 @@ void Dos::RenameEntry(const DirEntry& entry, std::string_view new_name) {
     return;
   }
   std::string name(new_name);
-  Walk dst = WalkHost(entry.dir_host, {name});
+  HostWalk dst = WalkHost(entry.dir_host, {name});
   RenameHost(from, dst.host, dst.found == 1, JoinHost(entry.dir_host, Cp437ToUtf8(name)));
 }
 

@@ -2,7 +2,6 @@
 // the sticky I/O result. Names are code page 437 bytes throughout. The file variables on them:
 // platform/dos_file.h (untyped files), platform/dos_text.h (text files).
 #pragma once
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,11 +43,46 @@ enum IoCode : int {
 };
 
 struct HeldNames;
+struct HostWalk;
 class IoEngine;
 
+// What a drive is made of: the host directory that stands for it and, for a drive of a given
+// size, that size.
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
+};
+
+// One drive: its host directory and capacity, its own current directory, and what is known of
+// its space. Files report what their writes, truncations and erasures change, so the bytes
+// stored on a drive with a capacity are measured once (lazily) and then kept by arithmetic.
+class Drive {
+ public:
+  explicit Drive(DriveSpec spec);
+  const std::string& host_root() const { return spec_.host_root; }
+  const std::optional<uint64_t>& capacity_bytes() const { return spec_.capacity_bytes; }
+  // "" at the root, else "DIR\SUB" (no leading "\").
+  const std::string& cwd() const { return cwd_; }
+  void SetCwd(std::string dos_dir) { cwd_ = std::move(dos_dir); }
+
+  // Bytes a write of `want` bytes at the end of a file may add before the drive is full (want
+  // itself without a capacity).
+  uint64_t WritableBytes(uint64_t want) const;
+  // The host's free space under the root, less what this program has written since it asked.
+  int64_t HostFreeBytes() const;
+  void NoteGrowth(int64_t delta_bytes);
+  // The stored bytes are measured again when next asked (the disk may have been changed).
+  void ForgetStoredBytes() { stored_bytes_ = -1; }
+
+ private:
+  DriveSpec spec_;
+  std::string cwd_;
+  mutable int64_t stored_bytes_ = -1;  // with a capacity: bytes below the root; -1 unmeasured
+  // The host's free space, asked at most every few milliseconds: block loops check it after
+  // every record. The bytes this program has added since are taken off the figure.
+  mutable int64_t host_free_bytes_ = 0;
+  mutable int64_t host_free_asked_ns_ = -1;
+  mutable int64_t grown_since_asked_ = 0;
 };
 
 // A canonical DOS path: drive letter and an absolute path "\DIR\NAME" ("\" for the root).
@@ -56,6 +90,19 @@ struct DosPath {
   char drive = 'C';
   std::string path = "\\";
   std::string ToString() const { return std::string(1, drive) + ":" + path; }
+};
+
+// A DOS name cut after its last "\", "/" or ":" (see Dos::SplitDirFile).
+struct DirAndFile {
+  std::string_view dir;   // with that "\", "/" or ":"; empty when the name has none
+  std::string_view file;  // the rest; empty when the name ends in one
+};
+
+// A file name cut at its last "." (see Dos::SplitNameExt).
+struct NameAndExt {
+  std::string_view name;
+  std::string_view ext;  // without the "."
+  bool dotted = false;   // there was a "." ("NAME." has one, with an empty extension)
 };
 
 struct SplitPathResult {
@@ -100,6 +147,8 @@ class Dos {
   bool SetCurrentDrive(char letter);         // false (and nothing changes) if the drive is unknown
   std::string CurrentDir() const;            // "C:\WORK", "C:\" at the root
   std::string CurrentDir(char drive) const;  // "X:\" for an unknown drive
+  // The host directory of the current drive's current directory: where host programs start.
+  std::string CurrentHostDir() const;
   // Sets the named drive's directory (stored with the letter case found on disk); like DOS's CD
   // it does not change the current drive. Sets the I/O result on failure.
   void ChDir(std::string_view dos_dir);
@@ -126,6 +175,13 @@ class Dos {
   std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
+  // The two ways every tool takes a name apart; both give views into the name they are given.
+  // Directory and file: "C:\DIR\A.TXT" is "C:\DIR\" and "A.TXT", "A:X" is "A:" and "X".
+  static DirAndFile SplitDirFile(std::string_view dos_name);
+  // Name and extension at the last ".". A dot that starts the name counts too, as wildcards
+  // see it: ".PROFILE" is an empty name with the extension "PROFILE".
+  static NameAndExt SplitNameExt(std::string_view file_name);
+  // Directory, name and extension, each cut to its DOS length.
   static SplitPathResult SplitPath(std::string_view dos_name);
   // DOS wildcards: pattern and name are each split at their last "." into name and extension,
   // and the parts are matched without regard to letter case. "*" matches any run of characters
@@ -213,13 +269,16 @@ class Dos {
   void NoteDiskFull() { disk_full_ = true; }
   bool TakeDiskFull() { return std::exchange(disk_full_, false); }
 
-  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
-  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
+  // What a file's write, truncation or erasure changed on its drive (see Drive).
   void NoteGrowth(char drive, int64_t delta_bytes);
   void NoteCreated(const std::string& host);  // a file that did not exist, created
-  const DriveSpec* Drive(char letter) const;
+  const Drive* FindDrive(char letter) const;  // nullptr for a drive that does not exist
 
  private:
+  Drive* MutableDrive(char letter);
+  // The one walk from a canonical DOS path to the host: from its drive's root, each existing
+  // component in the letter case found on disk (see HostPath). An unknown drive walks nothing.
+  HostWalk WalkPath(const DosPath& path, HeldNames* held = nullptr) const;
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
   void EraseHost(const std::string& host, char drive);
@@ -230,18 +289,7 @@ class Dos {
   std::shared_ptr<HeldNames> held_;  // see HoldNames
   std::function<void()> refresh_hook_;
   std::shared_ptr<IoEngine> io_;
-  std::map<char, DriveSpec> drives_;
-  std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
-  mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
-  // The host's free space, asked at most every few milliseconds: block loops check it after
-  // every record. The bytes this program has added since are taken off the figure.
-  struct HostFree {
-    int64_t bytes = 0;
-    int64_t asked_ns = -1;
-    int64_t grown_since = 0;
-  };
-  int64_t HostFreeBytes(char drive, const std::string& root) const;
-  mutable std::array<HostFree, 26> host_free_{};
+  std::map<char, Drive> drives_;  // by upper-case letter
   char current_drive_ = 'C';
   int io_result_ = 0;
   bool disk_full_ = false;

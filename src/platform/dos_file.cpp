@@ -168,7 +168,7 @@ void File::Open(uint32_t record_size, int how) {
   created_ = o.created;
   // What an earlier file met is no news for this one.
   if (how == kCreate || how == kOpenOrCreate) dos_->TakeDiskFull();
-  capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
+  capped_ = dos_->FindDrive(drive_)->capacity_bytes().has_value();
   readable_ = how != kExistingWrite;
   writable_ = how != kExistingRead;
   pos_bytes_ = 0;

@@ -44,7 +44,7 @@ void TextFile::Open(int how) {
   }
   fd_ = o.fd;
   drive_ = o.drive;
-  capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
+  capped_ = dos_->FindDrive(drive_)->capacity_bytes().has_value();
   writing_ = how != kExistingRead;
   if (how == kAppendOrCreate && lseek(fd_, 0, SEEK_END) < 0) {
     dos_->SetIoError(DosCode(errno, Op::kWrite));

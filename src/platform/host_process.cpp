@@ -20,6 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 #include "platform/signal_chain.h"
 #include "platform/term_screen.h"
 
@@ -40,14 +41,10 @@ constexpr size_t kPendingInputLimit = 64 * 1024;  // keys a program does not rea
 
 // --- the PATH --------------------------------------------------------------------------------
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "prompt/copy_screen.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
@@ -9,9 +12,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 
 bool StartsWithCopy2(const std::string& upper) {
   return upper.compare(0, 5, "COPY2") == 0;
@@ -37,7 +37,7 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   const int row = con.WinY1() + con.WhereY() - 1;
   con.Window(1, 1, 80, 25);
   con.GotoXY(col, row);
-  con.TextColor(7);
+  con.TextColor(LightGray);
 }
 
 // Step 2.3 and 2.4 of the line editor: the share done, then one read and one write of a block
@@ -131,12 +131,12 @@ void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
 void BackgroundPrompt(Session& s, CopyJob& job) {
   Console& con = s.con;
   FlushKeys(s);
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.WriteLn("TYPE [EXIT] TO RETURN TO VERDAX ....");
-  con.TextColor(7);
+  con.TextColor(LightGray);
   for (;;) {
     con.WriteLn();
     con.Write(s.dos.CurrentDir() + ">");

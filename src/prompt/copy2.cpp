@@ -8,8 +8,11 @@
 #include <set>
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "prompt/background_prompt.h"
 #include "prompt/copy_job.h"
 #include "prompt/copy_screen.h"
@@ -21,7 +24,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr char kListingDir[] = "C:\\";
 constexpr char kNotFound[] = "File not found ....";
 
@@ -77,7 +79,7 @@ void HelpScreen(Session& s) {
     ShowClock(s);
     if (con.KeyPressed() && con.ReadKey() == kEsc) break;
   }
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
 }
@@ -86,8 +88,8 @@ void ScanningBox(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(4);
-  con.TextBackground(1);
+  con.TextColor(Red);
+  con.TextBackground(Blue);
   std::string edge(27, static_cast<char>(205));
   con.GotoXY(24, 10);
   con.Write(static_cast<char>(201) + edge + static_cast<char>(187));
@@ -97,11 +99,11 @@ void ScanningBox(Session& s) {
   }
   con.GotoXY(24, 14);
   con.Write(static_cast<char>(200) + edge + static_cast<char>(188));
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(30, 12);
   con.Write("Scanning Files ....");
-  con.TextBackground(0);
-  con.TextColor(7);
+  con.TextBackground(Black);
+  con.TextColor(LightGray);
 }
 
 // A refresh point of the listing and the checks while the box shows: what is drawn goes out,
@@ -130,14 +132,10 @@ bool StopAsked(Session& s) {
 // The end of the job, whatever ended it.
 void EndOfJob(Session& s) {
   Console& con = s.con;
-  con.TextColor(7);
-  con.TextBackground(0);
+  con.TextColor(LightGray);
+  con.TextBackground(Black);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-}
-
-bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
 }
 
 // Step 4. Every form becomes an absolute directory on its drive, so the job still finds its
@@ -147,12 +145,11 @@ bool HasWildcard(std::string_view name) {
 // A name that is a directory stands for all of its files, as DIR lists them.
 bool NormaliseSource(Session& s, CopyJob& job) {
   const std::string& spec = job.SourceSpec;
-  size_t cut = spec.find_last_of("\\/:");
-  std::string dir = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
-  std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  auto [dir_part, file_part] = Dos::SplitDirFile(spec);
+  std::string dir(dir_part), pattern(file_part);
   // Characters that would give the listing command another meaning are in no file name.
   if (pattern.find_first_of("<>|\"") != std::string::npos) return false;
-  if (!pattern.empty() && !HasWildcard(pattern) && s.dos.IsDirectory(dir + pattern)) {
+  if (!pattern.empty() && !Dos::HasWildcards(pattern) && s.dos.IsDirectory(dir + pattern)) {
     dir += pattern;
     pattern.clear();
   }

@@ -1,6 +1,9 @@
 #include "prompt/copy_screen.h"
 
 #include <string>
+#include <string_view>
+
+#include "platform/colors.h"
 
 namespace vdx {
 namespace {
@@ -17,12 +20,12 @@ constexpr int kTargetCol = 36, kTargetRow = 9, kLastRow = 24;
 
 // The fixed texts from the target's row down: the rows a long target name can wrap into.
 void LowerTexts(Console& con) {
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 9);
   con.Write("                       Copying to: ");
   con.GotoXY(1, 10);
   con.Write("                        Remaining: ");
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(1, 13);
   con.Write("                           [X] .... Exit to MS-DOS");
   con.GotoXY(1, 14);
@@ -35,7 +38,7 @@ void CopyScreen(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 4);
   con.WriteLn(BoxLine(201, 205, 187));
   con.WriteLn(BoxLine(186, ' ', 186));
@@ -48,7 +51,7 @@ void ShowCopyTarget(Session& s, const CopyJob& job) {
   // A long name wraps into the rows below, over "Remaining:" and beyond: every row the name
   // before can have used is cleared and its fixed text drawn again, so that none of its tail
   // stays beside this one. The name stops short of the last row, which would scroll the screen.
-  con.TextColor(7);
+  con.TextColor(LightGray);
   for (int row = kTargetRow; row <= kLastRow; ++row) {
     con.GotoXY(1, row);
     con.ClrEol();

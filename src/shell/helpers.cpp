@@ -40,9 +40,8 @@ namespace {
 // Runs the host program `comspec` with "/C" and the line, in the current DOS directory, inside
 // the console as any host program runs, and waits. A failure to start it is not reported.
 void RunHostInterpreter(Session& s, const std::string& comspec, std::string_view command_line) {
-  std::string dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
   s.dos.Io().FlushAll();  // the program may read what vdx has written
-  RunHostProcess(s.con, {{comspec, "/C", Cp437ToUtf8(command_line)}, dir});
+  RunHostProcess(s.con, {{comspec, "/C", Cp437ToUtf8(command_line)}, s.dos.CurrentHostDir()});
 }
 
 }  // namespace

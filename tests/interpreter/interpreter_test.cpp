@@ -224,6 +224,14 @@ TEST(DirCommand, WildcardsMatchAsOnDos) {
       MakeMixedDir);
 }
 
+// Sorting takes a name apart as the wildcards do: a leading dot starts the extension.
+TEST(DirCommand, SortByExtensionSeesAHiddenNameAsAllExtension) {
+  Harness h;
+  for (const char* name : {".profile", "a.zzz", "b", "c.aaa"}) h.c().WriteFile(name, "x");
+  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /OE")), "b\nc.aaa\n.profile\na.zzz\n");
+  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /ON")), ".profile\na.zzz\nb\nc.aaa\n");
+}
+
 TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
   Harness h;
   MakeMixedDir(h);

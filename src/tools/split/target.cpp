@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
-#include "shell/input.h"
 #include "shell/messages.h"
 
 namespace vdx {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "shell/screen.h"
 #include "split_support.h"
 #include "support/harness.h"
@@ -202,7 +203,7 @@ TEST(ProgressScreen, Layout) {
   Harness h;
   DrawScreen(h.session(), "X");
   h.con().Window(1, 1, 80, 25);
-  h.con().TextColor(3);
+  h.con().TextColor(Cyan);
   ProgressScreen(h.session(), 12);
   std::string top = std::string(8, ' ') + char(201) + std::string(61, char(205)) + char(187);
   std::string mid = std::string(8, ' ') + char(186) + std::string(61, ' ') + char(186);
