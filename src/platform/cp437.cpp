@@ -233,6 +233,44 @@ uint8_t Cp437LookAlike(char32_t cp) {
   return it == table.end() ? '?' : it->second;
 }
 
+char Cp437LineDrawing(uint8_t code) {
+  // Each line-drawing code by its shape: the arms it has, whatever their weight.
+  static constexpr struct {
+    std::string_view codes;
+    char symbol;
+  } kShapes[] = {
+      {"\xC4\xCD", 'q'},                  // ─ ═
+      {"\xB3\xBA", 'x'},                  // │ ║
+      {"\xDA\xC9\xD5\xD6", 'l'},          // ┌ ╔ ╒ ╓
+      {"\xBF\xBB\xB7\xB8", 'k'},          // ┐ ╗ ╖ ╕
+      {"\xC0\xC8\xD3\xD4", 'm'},          // └ ╚ ╙ ╘
+      {"\xD9\xBC\xBD\xBE", 'j'},          // ┘ ╝ ╜ ╛
+      {"\xC3\xCC\xC6\xC7", 't'},          // ├ ╠ ╞ ╟
+      {"\xB4\xB9\xB5\xB6", 'u'},          // ┤ ╣ ╡ ╢
+      {"\xC2\xCB\xD1\xD2", 'w'},          // ┬ ╦ ╤ ╥
+      {"\xC1\xCA\xCF\xD0", 'v'},          // ┴ ╩ ╧ ╨
+      {"\xC5\xCE\xD8\xD7", 'n'},          // ┼ ╬ ╪ ╫
+      {"\xB0\xB1\xB2", 'a'},              // ░ ▒ ▓
+      {"\xDB\xDC\xDD\xDE\xDF\xFE", '0'},  // █ ▄ ▌ ▐ ▀ ■
+      {"\x04", '`'},                      // ♦
+      {"\x07\xF9\xFA", '~'},              // • ∙ ·
+      {"\xF8", 'f'},                      // °
+      {"\xF1", 'g'},                      // ±
+      {"\xF3", 'y'},                      // ≤
+      {"\xF2", 'z'},                      // ≥
+      {"\xE3", '{'},                      // π
+      {"\x9C", '}'},                      // £
+      {"\x1A\x10", '+'},                  // → ►
+      {"\x1B\x11", ','},                  // ← ◄
+      {"\x18\x1E", '-'},                  // ↑ ▲
+      {"\x19\x1F", '.'},                  // ↓ ▼
+  };
+  for (const auto& shape : kShapes) {
+    if (shape.codes.find(static_cast<char>(code)) != std::string_view::npos) return shape.symbol;
+  }
+  return 0;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -140,5 +140,45 @@ TEST(Cp437Test, EveryLookAlikeTakesTheCellOfItsCharacter) {
   std::setlocale(LC_CTYPE, old.c_str());
 }
 
+// A terminal without the glyphs draws lines with its own line-drawing set: every line and
+// corner of code page 437 by its shape, double lines as single ones.
+TEST(Cp437Test, LinesByShapeInTheTerminalsLineDrawingSet) {
+  const struct {
+    std::string codes;
+    char symbol;
+  } cases[] = {
+      {"\xC4\xCD", 'q'},
+      {"\xB3\xBA", 'x'},
+      {"\xDA\xC9\xD5\xD6", 'l'},
+      {"\xBF\xBB\xB7\xB8", 'k'},
+      {"\xC0\xC8\xD3\xD4", 'm'},
+      {"\xD9\xBC\xBD\xBE", 'j'},
+      {"\xC3\xCC\xC6\xC7", 't'},
+      {"\xB4\xB9\xB5\xB6", 'u'},
+      {"\xC2\xCB\xD1\xD2", 'w'},
+      {"\xC1\xCA\xCF\xD0", 'v'},
+      {"\xC5\xCE\xD8\xD7", 'n'},
+      {"\xB1", 'a'},
+      {"\xDB", '0'},
+      {"\x04", '`'},
+      {"\xF8", 'f'},
+      {"\xF1", 'g'},
+      {"\x1A", '+'},
+      {"\x19", '.'},
+      {"A ", 0},
+      {"\x82\x01", 0},
+  };
+  for (const auto& c : cases) {
+    for (char code : c.codes) {
+      EXPECT_EQ(Cp437LineDrawing(static_cast<uint8_t>(code)), c.symbol)
+          << "code " << static_cast<int>(static_cast<uint8_t>(code));
+    }
+  }
+  // Every line of the box-drawing range has its symbol.
+  for (int code = 0xB3; code <= 0xDA; ++code) {
+    EXPECT_NE(Cp437LineDrawing(static_cast<uint8_t>(code)), 0) << "code " << code;
+  }
+}
+
 }  // namespace
 }  // namespace vdx
