@@ -37,7 +37,8 @@ class NarrowCharset(unittest.TestCase):
     def start(self, term, locale):
         env = {"HOME": self.root, "VDX_DRIVE_C": self.root, "LC_ALL": "", "LC_CTYPE": "",
                "LANG": locale, "LOCPATH": self.locales}
-        t = VdxTerm(VDX, term=term, env=env, cwd=self.root)
+        # vdx starts once the control client below is there to see all it sends.
+        t = VdxTerm(VDX, term=term, env=env, cwd=self.root, before="sleep 0.5")
         t.start()
         self.addCleanup(t.close)
         ctl = t.control()
