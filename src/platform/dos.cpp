@@ -1106,9 +1106,9 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
   std::string dir = DirText(canon->drive, w.names, w.names.size());
   std::vector<DirEntry> out;
   constexpr size_t kEntriesPerRefresh = 256;
-  size_t read = 0;
+  size_t seen = 0;
   while (dirent* e = readdir(d)) {
-    if (++read % kEntriesPerRefresh == 0 && refresh_hook_) refresh_hook_();
+    if (++seen % kEntriesPerRefresh == 0 && refresh_hook_) refresh_hook_();
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
     DirEntry entry;
