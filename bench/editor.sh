@@ -40,33 +40,7 @@ trap '[ -n "$cleanup" ] && rm -rf "$cleanup"' EXIT
 export LC_ALL=C  # grep and tr at their fastest, byte by byte
 
 echo "== editor: ${size_mib} MiB, best of $runs runs, in $work"
-# English-like lines from a small vocabulary, with the marker "Verdax" once every 4 KiB.
-python3 - "$work/CHUNK.TXT" <<'PY'
-import random, sys
-random.seed(7)
-words = ("the of and to in is was that for on with as by at from his her they this have are "
-         "not but had were which one all their there been has when who will more no if out so "
-         "said what up its about into than them can only other new some could time these two "
-         "may then do first any my now such like our over man me even most made after also did "
-         "many before must through back years where much your way well down should because "
-         "each just those people how too little state good very make world still own see men "
-         "work long get here between both life being under never day same another know while "
-         "last might us great old year off come since against go came right used take "
-         "three").split()
-out, line = bytearray(), []
-while len(out) < 1 << 20:
-    w = random.choice(words)
-    line.append(w.capitalize() if random.random() < 0.3 else w)
-    if sum(len(x) + 1 for x in line) > 60:
-        out += (" ".join(line) + "\n").encode()
-        line = []
-out = out[:1 << 20]
-for pos in range(2000, len(out) - 10, 4096):
-    out[pos:pos + 6] = b"Verdax"
-open(sys.argv[1], "wb").write(out)
-PY
-for _ in $(seq "$size_mib"); do cat "$work/CHUNK.TXT"; done >"$work/TEXT.BIN"
-rm "$work/CHUNK.TXT"
+python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$size_mib"
 
 # Times of one command, in turn with its peer: "best swing" per command, seconds.
 declare -A times

@@ -2,10 +2,13 @@
 # The speed of every long job against the GNU tool a user would pick instead, on one file, in one
 # run, page cache warm, through the real tool code (the bench/*_driver.cpp headless drivers):
 #   split into 10240 kB and 1440 kB parts  against `split -b`            goal <= 1.2x
-#   join                                   against `cat PARTS > OUT`      goal <= 1.2x
-#   encrypt, decrypt                       against `cat FILE > OUT`       goal <= 1.5x
+#   join                                   against `cat PARTS > OUT`      goal <= 1.1x
+#   encrypt, decrypt                       against `cat FILE > OUT`       goal <= 1.2x
 #   compare, equal files                   against `cmp A B`              goal <= 1.2x
 #   compare, every 1000th byte differing   against `cmp -l A C | wc -l`   goal 3x faster
+#   COPY2 of 2,000 small files (1-64 kB)   against `cp -r`                goal <= 1.1x
+#   Search String of a common word         against `grep -c -F -i`        goal <= 1.2x
+#     (on a text file of half the size, a hit every few bytes, SPACE at each)
 # and the physical limit beside them: a `dd bs=1M` copy of the same file. Each pair runs in turns
 # (tool, peer, tool, peer, ...), every run after a sync and with its outputs removed beforehand,
 # so that neither pays for the other's writeback. Printed: the best time of each, its swing
@@ -19,6 +22,7 @@
 # BENCH_DIR: where the work files go (default a fresh directory under /var/tmp, removed after).
 # BUILD_DIR: the build to use (default build-bench, configured as Release).
 # BENCH_NO_IDLE=1: leave out the idle benchmark. BENCH_NO_REAL=1: leave out the real binary's.
+# BENCH_NO_OTHERS=1: leave out the jobs that have benchmarks of their own (startup, editor, ...).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 size_mib="${VDX_BENCH_MB:-${1:-1024}}"
@@ -26,10 +30,12 @@ runs="${RUNS:-3}"
 
 build="${BUILD_DIR:-$here/build-bench}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" bench_split_join bench_crypt bench_compare vdx >/dev/null
+ninja -C "$build" bench_split_join bench_crypt bench_compare bench_copy2 bench_editor vdx >/dev/null
 sj="$build/bench_split_join"
 crypt="$build/bench_crypt"
 compare="$build/bench_compare"
+copy2="$build/bench_copy2"
+editor="$build/bench_editor"
 
 work="${BENCH_DIR:-}"
 cleanup=""
@@ -142,9 +148,9 @@ row() {
 printf '%-24s %-18s  %-22s %-18s  %-6s %-8s\n' "job" "vdx (swing)" "peer" "peer (swing)" "ratio" "goal"
 row "split, 10240 kB parts" "split -b 10485760" "<= 1.2" split_10240 gnu_split_10240
 row "split, 1440 kB parts" "split -b 1474560" "<= 1.2" split_1440 gnu_split_1440
-row "join" "cat parts > out" "<= 1.2" join_parts cat_parts
-row "encrypt" "cat file > out" "<= 1.5" encrypt cat_copy
-row "decrypt" "cat file > out" "<= 1.5" decrypt cat_copy
+row "join" "cat parts > out" "<= 1.1" join_parts cat_parts
+row "encrypt" "cat file > out" "<= 1.2" encrypt cat_copy
+row "decrypt" "cat file > out" "<= 1.2" decrypt cat_copy
 row "compare, equal" "cmp" "<= 1.2" compare_same cmp_same
 row "compare, 1/1000 differ" "cmp -l | wc -l" ">= 3" compare_diff cmp_count
 res=$(pair dd_copy cat_copy)
@@ -154,8 +160,35 @@ printf '%-24s %7ss (%s)  the physical limit: a copy of the same file in 1 MiB bl
 # Gone before the others run: six copies of the file would crowd their files out of the cache.
 rm -rf "$work"/{DATA,SAME,DIFF}.BIN "$work"/{GNU,PARTS,ENC} "$out"
 
+# Many small files, as bench/copy2.sh makes them, and English-like text, as bench/editor.sh does.
+mkdir -p "$work/SMALL"
+python3 - "$work/SMALL" 2000 <<'PY'
+import os, sys
+d, n = sys.argv[1], int(sys.argv[2])
+data = os.urandom(65536)
+for i in range(n):
+    with open(os.path.join(d, "F%04d.DAT" % i), "wb") as f:
+        f.write(data[:(i * 7919) % 65536 + 1])
+PY
+python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$(( (size_mib + 1) / 2 ))"
+copy2_small() { "$copy2" "$work" 'SMALL\*.*' OUT; }
+cp_small() { cp -r "$work/SMALL" "$out/SMALL"; }
+search_common() { "$editor" search "$work/TEXT.BIN" the; }
+# Not to /dev/null, where grep stops at its first match.
+grep_common() { LC_ALL=C grep -c -F -i the "$work/TEXT.BIN" >"$out/COUNT" || true; }
+clean && copy2_small >/dev/null && diff -r "$work/SMALL" "$out" >/dev/null ||
+  { echo "COPY2 of the small files differs from them" >&2; exit 1; }
+hits=$(LC_ALL=C grep -o -F -i the "$work/TEXT.BIN" | wc -l)
+[ "$(search_common)" = "hits $hits" ] || { echo "search and grep -o disagree" >&2; exit 1; }
+cat "$work"/SMALL/* "$work/TEXT.BIN" >/dev/null
+row "COPY2, 2,000 small files" "cp -r" "<= 1.1" copy2_small cp_small
+row "Search String, common" "grep -c -F -i" "<= 1.2" search_common grep_common
+rm -rf "$work/SMALL" "$work/TEXT.BIN" "$out"
+
 # The jobs that have benchmarks of their own, each against its peer in the same run.
-for bench in startup.sh editor.sh prompt_cat.sh copy2.sh; do
+others=(startup.sh editor.sh prompt_cat.sh copy2.sh)
+[ -n "${BENCH_NO_OTHERS:-}" ] && others=()
+for bench in "${others[@]}"; do
   echo
   echo "== bench/$bench"
   "$here/bench/$bench" || true

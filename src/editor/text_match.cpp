@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "platform/letter_case.h"
@@ -74,6 +74,13 @@ bool TextMatcher::MatchesAt(const uint8_t* window) const {
 // only a window whose two ends fit is compared in full.
 int TextMatcher::ScanFrom(const uint8_t* block, int n, int pos) const {
   const int m = static_cast<int>(text_.size());
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) {
+    const int hit = ScanAvx2(block, n, &pos);
+    if (hit >= 0) return hit;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_[0]));
   const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_[1]));
@@ -97,5 +104,40 @@ int TextMatcher::ScanFrom(const uint8_t* block, int n, int pos) const {
   }
   return -1;
 }
+
+#if defined(__x86_64__)
+// A common word has a window whose ends fit every few bytes: 32 windows per test keep the scan
+// ahead of the full comparisons between them.
+__attribute__((target("avx2"))) int TextMatcher::ScanAvx2(const uint8_t* block, int n,
+                                                          int* pos) const {
+  const int m = static_cast<int>(text_.size());
+  const __m256i f0 = _mm256_set1_epi8(static_cast<char>(first_[0]));
+  const __m256i f1 = _mm256_set1_epi8(static_cast<char>(first_[1]));
+  const __m256i l0 = _mm256_set1_epi8(static_cast<char>(last_[0]));
+  const __m256i l1 = _mm256_set1_epi8(static_cast<char>(last_[1]));
+  int p = *pos;
+  for (; p + m - 1 + 32 <= n; p += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + p + m - 1));
+    const __m256i ends =
+        _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, f0), _mm256_cmpeq_epi8(a, f1)),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(b, l0), _mm256_cmpeq_epi8(b, l1)));
+    for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(ends)); bits != 0;
+         bits &= bits - 1) {
+      const int k = __builtin_ctz(bits);
+      if (MatchesAt(block + p + k)) {
+        *pos = p;
+        return p + k;
+      }
+    }
+  }
+  *pos = p;
+  return -1;
+}
+#else
+int TextMatcher::ScanAvx2(const uint8_t*, int, int*) const {
+  return -1;
+}
+#endif
 
 }  // namespace vdx

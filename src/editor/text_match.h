@@ -27,6 +27,8 @@ class TextMatcher {
   int Step(int state, uint8_t folded) const;
   bool MatchesAt(const uint8_t* window) const;
   int ScanFrom(const uint8_t* block, int n, int pos) const;
+  // The same 32 windows at a time where the processor has AVX2; *pos is left where it stopped.
+  int ScanAvx2(const uint8_t* block, int n, int* pos) const;
   std::array<uint8_t, 256> fold_{};
   std::string text_;           // folded
   std::vector<int> fallback_;  // longest proper border of each prefix of the text

@@ -53,8 +53,15 @@ void Output::Write(std::string_view text) {
       break;
   }
   if (write_error_ != 0) return;
-  file_.Write(text);
+  pending_ += text;
+  if (pending_.size() >= kPendingBytes) WritePending();
+}
+
+void Output::WritePending() {
+  if (pending_.empty() || write_error_ != 0) return;
+  file_.Write(pending_);
   write_error_ = s_.dos.IOResult();
+  pending_.clear();
 }
 
 void Output::Line(std::string_view text) {
@@ -68,7 +75,9 @@ void Output::Line(std::string_view text) {
 }
 
 int Output::LendHandle() {
-  return kind_ == Kind::kFile ? file_.LendHandle() : -1;
+  if (kind_ != Kind::kFile) return -1;
+  WritePending();  // before what the program writes
+  return file_.LendHandle();
 }
 
 void Output::TakeHandleBack() {
@@ -77,6 +86,8 @@ void Output::TakeHandleBack() {
 
 void Output::Finish() {
   if (kind_ != Kind::kFile) return;
+  WritePending();
+  pending_.clear();
   file_.Close();
   int close_error = s_.dos.IOResult();
   if (write_error_ == 0) write_error_ = close_error;

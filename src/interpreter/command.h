@@ -15,6 +15,9 @@ namespace vdx::interp {
 class Output {
  public:
   explicit Output(Session& s) : s_(s), file_(s.dos) {}
+  ~Output() { WritePending(); }  // a command that ends without Finish loses nothing
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
   // Opens the file, or the device the name stands for; false (the reason printed) when it
   // cannot be created.
   bool Redirect(std::string_view dos_name, bool append);
@@ -36,6 +39,10 @@ class Output {
 
  private:
   enum class Kind { kConsole, kFile, kCapture, kDiscard };
+  // What a command wrote into a file goes to it in large writes, not one per line.
+  static constexpr size_t kPendingBytes = 64 * 1024;
+  void WritePending();
+  std::string pending_;
   Session& s_;
   TextFile file_;
   std::string name_;

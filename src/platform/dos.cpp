@@ -180,6 +180,11 @@ struct HostWalk {
 // that folds to it.
 struct HeldNames {
   std::string dir_host;
+  // Where the directory is: its drive's root and its DOS components, folded, as the walk to it
+  // found them, so that a walk to a name in it starts there.
+  std::string root;
+  std::vector<std::string> folded_comps;
+  std::vector<std::string> names;  // the components in their disk case
   bool valid = false;
   std::unordered_map<std::string, std::string> by_folded;
   // The host name in `dir_host` that `want_folded` finds, read from the listing (scanned now if
@@ -219,8 +224,21 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
                   HeldNames* held = nullptr) {
   HostWalk w;
   w.host = root;
+  size_t first = 0;
+  // A path into the held directory starts from it: one lookup for its last component.
+  if (held != nullptr && held->root == root && comps.size() > held->folded_comps.size() &&
+      std::equal(held->folded_comps.begin(), held->folded_comps.end(), comps.begin(),
+                 [](const std::string& folded, const std::string& comp) {
+                   return folded == FoldName(comp);
+                 })) {
+    w.host = held->dir_host;
+    w.names = held->names;
+    w.found = held->names.size();
+    first = w.found;
+  }
   bool missing = false;
-  for (const auto& comp : comps) {
+  for (size_t i = first; i < comps.size(); ++i) {
+    const std::string& comp = comps[i];
     std::string utf8 = Cp437ToUtf8(comp);
     if (!missing) {
       struct stat st;
@@ -429,14 +447,84 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
   return OpenHostFile(dos, host, canon->drive, how, refuse_link);
 }
 
+namespace {
+
+int OpenFlags(How how, bool refuse_link) {
+  int flags = O_CLOEXEC | O_NONBLOCK;    // no hang on a FIFO swapped in; no effect on files
+  if (refuse_link) flags |= O_NOFOLLOW;  // nor a link swapped in since
+  switch (how) {
+    case kExistingRead:
+      return flags | O_RDONLY;
+    case kExistingWrite:
+      return flags | O_WRONLY;
+    case kExistingReadWrite:
+      return flags | O_RDWR;
+    case kCreate:
+      return flags | O_RDWR | O_CREAT | O_TRUNC;
+    case kAppendOrCreate:
+      return flags | O_WRONLY | O_CREAT;
+    case kOpenOrCreate:
+      return flags | O_RDWR | O_CREAT;
+  }
+  return flags;
+}
+
+// The open file as the file variable keeps it; -1 in fd (and the code) when it is no file.
+Opened Finish(Opened r, int fd, const std::string& host, char drive, bool created) {
+  struct stat now;
+  if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
+    close(fd);
+    r.code = kIoAccessDenied;
+    return r;
+  }
+  r.fd = fd;
+  r.drive = drive;
+  r.size_bytes = now.st_size;
+  r.device = now.st_dev;
+  r.inode = now.st_ino;
+  r.links = now.st_nlink;
+  r.created = created;
+  r.host = host;
+  return r;
+}
+
+}  // namespace
+
 Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool refuse_link) {
   Opened r;
   if (host.empty()) {
     r.code = kIoFileNotFound;
     return r;
   }
-  bool writes = how != kExistingRead;
+  const int flags = OpenFlags(how, refuse_link);
+  // One call where it can be: a read opens without a look first (the open refuses a link with
+  // O_NOFOLLOW, fstat what is no file), and a file made anew is made with O_EXCL, so only a
+  // name already taken is looked at before it is opened.
+  if (how == kExistingRead) {
+    int fd = OpenRetry(host.c_str(), flags, 0);
+    if (fd < 0) {
+      int e = errno;
+      r.code = e == ENOENT                 ? MissingCode(host)
+               : e == ELOOP && refuse_link ? kIoAccessDenied
+                                           : DosCode(e, Op::kOpen);
+      return r;
+    }
+    return Finish(r, fd, host, drive, false);
+  }
   bool creates = how == kCreate || how == kAppendOrCreate || how == kOpenOrCreate;
+  if (creates) {
+    int fd = OpenRetry(host.c_str(), (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      dos.NoteCreated(host);
+      return Finish(r, fd, host, drive, true);
+    }
+    if (errno != EEXIST) {
+      int e = errno;
+      r.code = e == ENOENT ? kIoPathNotFound : DosCode(e, Op::kOpen);
+      return r;
+    }
+  }
+  bool writes = how != kExistingRead;
   struct stat st;
   // A name that is no link looks the same to lstat and stat: one call serves both questions.
   bool exists = (refuse_link ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0;
@@ -458,48 +546,17 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
     r.code = MissingCode(host);
     return r;
   }
-  int flags = O_CLOEXEC | O_NONBLOCK;    // no hang on a FIFO swapped in; no effect on files
-  if (refuse_link) flags |= O_NOFOLLOW;  // nor a link swapped in since
-  switch (how) {
-    case kExistingRead:
-      flags |= O_RDONLY;
-      break;
-    case kExistingWrite:
-      flags |= O_WRONLY;
-      break;
-    case kExistingReadWrite:
-      flags |= O_RDWR;
-      break;
-    case kCreate:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
-    case kAppendOrCreate:
-      flags |= O_WRONLY | O_CREAT;
-      break;
-    case kOpenOrCreate:
-      flags |= O_RDWR | O_CREAT;
-      break;
-  }
   int fd = OpenRetry(host.c_str(), flags, 0666);
   if (fd < 0) {
     int e = errno;
     r.code = e == ENOENT ? (creates ? kIoPathNotFound : MissingCode(host)) : DosCode(e, Op::kOpen);
     return r;
   }
-  struct stat now;
-  if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
-    close(fd);
-    r.code = kIoAccessDenied;
-    return r;
-  }
+  Opened opened = Finish(r, fd, host, drive, !exists);
+  if (opened.fd < 0) return opened;
   if (how == kCreate && exists) dos.NoteGrowth(drive, -static_cast<int64_t>(st.st_size));
   if (!exists) dos.NoteCreated(host);
-  r.fd = fd;
-  r.drive = drive;
-  r.size_bytes = now.st_size;
-  r.device = now.st_dev;
-  r.created = !exists;
-  return r;
+  return opened;
 }
 
 }  // namespace detail
@@ -697,6 +754,10 @@ void Dos::HoldNames(std::string_view dos_dir) {
   if (!w.AllFound() || !IsDirHost(w.host)) return;
   held_ = std::make_shared<HeldNames>();
   held_->dir_host = w.host;
+  held_->root = FindDrive(canon->drive)->host_root();
+  for (const std::string& comp : SplitDos(canon->path))
+    held_->folded_comps.push_back(FoldName(comp));
+  held_->names = w.names;
 }
 
 void Dos::ReleaseNames() {
@@ -1195,6 +1256,11 @@ bool Dos::Exists(const DirEntry& entry) const {
   std::string host = EntryHost(entry);
   struct stat st;
   return !host.empty() && stat(host.c_str(), &st) == 0;
+}
+
+bool Dos::Readable(const DirEntry& entry) const {
+  std::string host = EntryHost(entry);
+  return !host.empty() && faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 bool Dos::SameFile(const DirEntry& a, const DirEntry& b) const {

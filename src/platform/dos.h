@@ -191,8 +191,9 @@ class Dos {
   static bool HasWildcards(std::string_view text);
   // For a job that names many files in one directory (the parts of a split): until
   // ReleaseNames, names in that directory are looked up in one reading of it, kept up to date
-  // by this program's own creations, instead of a scan of the directory per name. Changes made
-  // there by other programs meanwhile are not seen: call it again after a wait for the user.
+  // by this program's own creations, instead of a scan of the directory per name, and the path
+  // to the directory is not walked again. Changes made there (or to that path) by other programs
+  // meanwhile are not seen: call it again after a wait for the user.
   // An erasure, rename or directory change made through this object reads it afresh.
   void HoldNames(std::string_view dos_dir);
   void ReleaseNames();
@@ -249,6 +250,9 @@ class Dos {
   // These three leave no I/O result.
   bool Exists(const DirEntry& entry) const;
   bool SameFile(const DirEntry& a, const DirEntry& b) const;  // one host file (links followed)
+  // Whether an open of the entry to read would be let through (one look, no open); leaves no I/O
+  // result. For a job that only needs to know before it starts that it can read its files.
+  bool Readable(const DirEntry& entry) const;
   bool CopyFileTime(const DirEntry& from, const DirEntry& to) const;
   // What the directory vdx was started in, when VERDAX cannot name it; the constructor then
   // starts in the deepest directory above it that it can name. Empty when nothing was cut.

@@ -173,6 +173,9 @@ void File::Open(uint32_t record_size, int how) {
   writable_ = how != kExistingRead;
   pos_bytes_ = 0;
   size_bytes_ = o.size_bytes;
+  open_host_ = std::move(o.host);
+  opened_ = {static_cast<uint64_t>(o.device), static_cast<uint64_t>(o.inode),
+             static_cast<uint64_t>(o.links)};
   io_.Attach(dos_->Io(), fd_, o.device);
 }
 
@@ -203,10 +206,8 @@ void File::OpenOrCreate(uint32_t record_size) {
 }
 
 std::optional<FileIdentity> File::Identity() const {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                      static_cast<uint64_t>(st.st_nlink)};
+  if (fd_ < 0) return std::nullopt;
+  return opened_;
 }
 
 std::optional<std::string> File::HostName() const {
@@ -215,6 +216,7 @@ std::optional<std::string> File::HostName() const {
 }
 
 bool File::StillAtItsName() const {
+  // An open file stays the file it is: only what the name reaches now is asked.
   auto open_file = Identity();
   auto host = open_file ? HostName() : std::nullopt;
   struct stat st;
@@ -228,9 +230,9 @@ bool File::StillAtItsName() const {
 bool File::DiscardIfKilled() {
   if (fd_ < 0) return false;
   if (discard_mark_ >= 0) return true;
-  auto host = HostName();
-  if (!host) return false;
-  discard_mark_ = at_signal::MarkDiscard(fd_, *host);
+  // The file it opened, wherever the name leads now: only that file is ever erased (the mark
+  // checks it is still there).
+  discard_mark_ = at_signal::MarkDiscard(fd_, open_host_);
   return discard_mark_ >= 0;
 }
 
@@ -346,6 +348,17 @@ int64_t File::HostSizeBytes() {
     io_.DropReadAhead();
   }
   return size_bytes_;
+}
+
+int64_t File::HostHolds(int64_t at, int64_t want) {
+  if (fd_ < 0) {
+    dos_->SetIoError(kIoFileNotOpen);
+    return -1;
+  }
+  int err = 0;
+  int64_t holds = io_.Holds(at, want, &err);
+  if (holds < 0) dos_->SetIoError(DosCode(err, Op::kRead));
+  return holds;
 }
 
 bool File::Eof() {

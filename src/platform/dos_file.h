@@ -19,7 +19,7 @@ class File;
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
-  uint64_t links = 0;  // the names the host file has now
+  uint64_t links = 0;  // the names the host file has
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
@@ -59,8 +59,9 @@ class File {
   // Read/write, created when missing but never emptied: a copier checks what it opened
   // (Identity) before it cuts it with Truncate.
   void OpenOrCreate(uint32_t record_size);
-  std::optional<FileIdentity> Identity() const;  // nullopt when not open
-  bool Created() const { return created_; }      // the open made the file
+  // The host file the open found (its links: the names it had then); nullopt when not open.
+  std::optional<FileIdentity> Identity() const;
+  bool Created() const { return created_; }  // the open made the file
   // Whether the variable's name still reaches the file it has open: false once that file was
   // erased, or another put in its place, while it was open.
   bool StillAtItsName() const;
@@ -81,6 +82,10 @@ class File {
   // The size as the host has it now, for a file kept open while other programs may change it;
   // what was read ahead is dropped when the size has changed.
   int64_t HostSizeBytes();
+  // How many of `want` bytes from byte `at` the host file holds now. The host is asked once per
+  // read ahead's worth of bytes, so a job that reads in large requests still finds soon a file
+  // someone cut under it. -1 (and the I/O result) when the host cannot tell.
+  int64_t HostHolds(int64_t at, int64_t want);
   bool Eof();                              // byte position has reached the byte size
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else
@@ -121,6 +126,10 @@ class File {
   // system call per block.
   int64_t pos_bytes_ = 0;
   int64_t size_bytes_ = 0;
+  // What the open found: the host path it opened and the file there, asked for again only
+  // where the answer may have changed since.
+  std::string open_host_;
+  FileIdentity opened_;
 };
 
 }  // namespace vdx

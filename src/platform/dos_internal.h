@@ -31,8 +31,11 @@ struct Opened {
   int code = kIoOk;
   char drive = 0;
   int64_t size_bytes = 0;
-  dev_t device = 0;      // of the open file, so per-file-system answers can be kept
+  dev_t device = 0;  // of the open file, so per-file-system answers can be kept
+  ino_t inode = 0;
+  nlink_t links = 0;
   bool created = false;  // there was no file of that name before
+  std::string host;      // the host path opened
 };
 
 // The one place where file variables open host files. With `refuse_link` a symbolic link as the

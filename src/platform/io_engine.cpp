@@ -54,7 +54,13 @@ bool IoEngine::KernelCopiesPay(int fd, dev_t device) {
   return known_pays_;
 }
 
+int64_t IoEngine::RecordsPerRequest(int64_t record_size) const {
+  return std::max<int64_t>(1, options_.gather_bytes / std::max<int64_t>(1, record_size));
+}
+
 void IoEngine::FlushAll() {
+  if (!may_hold_gathered_) return;
+  may_hold_gathered_ = false;
   for (int i = 0; i < at_signal::kPendingWrites; ++i) {
     const at_signal::PendingWrite& entry = at_signal::Pending(i);
     if (entry.owner != nullptr && entry.owner->engine_ == this && entry.len.load() > 0) {
@@ -100,7 +106,7 @@ char* IoChannel::GatherBuffer() {
 void IoChannel::TakeEntry() {
   if (entry_ >= 0) return;
   char* buffer = GatherBuffer();
-  entry_ = at_signal::TakePending(this, fd_, buffer, gather_size_);
+  entry_ = at_signal::TakePending(this, fd_, buffer, CopyChunk());
 }
 
 void IoChannel::ReleaseEntry() {
@@ -144,7 +150,7 @@ IoChannel::Moved IoChannel::Read(char* into, int64_t want, int64_t at) {
   if (!Flush()) return {.lost = true};
   const int64_t ahead = options().read_ahead_bytes;
   int err = 0;
-  if (want >= ahead / 2) {
+  if (want >= std::min(options().direct_bytes, ahead / 2)) {
     read_len_ = 0;
     int64_t got = ReadAll(host(), fd_, into, want, at, &err);
     return {.bytes = got, .err = err};
@@ -192,12 +198,13 @@ IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at) {
 // program waits for the user.
 IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_t at) {
   const int64_t gather = options().gather_bytes;
-  if (want < gather) TakeEntry();
+  const bool small = want < std::min(options().direct_bytes, gather);
+  if (small) TakeEntry();
   if (entry_ >= 0) {
     at_signal::PendingWrite& entry = at_signal::Pending(entry_);
     int64_t len = entry.len.load();
     bool follows = len > 0 && entry.copy_fd.load() < 0 && entry.offset.load() + len == at;
-    if (follows && len + want > gather) {
+    if (follows && (!small || len + want > gather)) {
       // The gathered bytes and these go out in one call; these are not copied first.
       iovec iov[2] = {{gather_.get(), static_cast<size_t>(len)},
                       {const_cast<char*>(from), static_cast<size_t>(want)}};
@@ -210,13 +217,14 @@ IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_
       if (!Flush()) return {.lost = true};
       len = 0;
     }
-    if (want < gather) {
+    if (small) {
       if (len == 0) {
         entry.copy_fd.store(-1);
         entry.offset.store(at);
       }
       std::memcpy(gather_.get() + len, from, static_cast<size_t>(want));
       entry.len.store(len + want);
+      engine_->may_hold_gathered_ = true;
       return {.bytes = want};
     }
   }
@@ -247,13 +255,14 @@ IoChannel::Moved IoChannel::CopyFrom(IoChannel& source, int64_t from, int64_t wa
         entry.copy_fd.store(source.fd_);
       }
       entry.len.store(len + want);
+      engine_->may_hold_gathered_ = true;
       return {.bytes = want};
     }
   }
   char* scratch = GatherBuffer();
   Moved moved;
   moved.bytes = CopyAll(host(), source.fd_, from, fd_, at, want, copy_by_kernel_, scratch,
-                        gather_size_, &moved.err, &moved.source_ended);
+                        CopyChunk(), &moved.err, &moved.source_ended);
   return moved;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,14 +24,24 @@ enum class KernelCopies { kWhereTheyPay, kAlways, kNever };
 
 // The request sizes and the copy policy of an engine.
 struct IoOptions {
-  // Consecutive writes smaller than this are gathered into requests of up to this size; a larger
-  // one goes out from the caller's buffer (with what was gathered before it, in the same call).
-  int64_t gather_bytes = 256 * 1024;
-  // A read smaller than half of this is served from a read ahead of this size, filled by the
-  // same call that reads it; a larger one goes straight into the caller's buffer.
+  // Consecutive writes smaller than direct_bytes are gathered into requests of up to this size.
+  // About 1 MiB: measured, page-cache writes of that size cost what `cat`'s do, and the system
+  // calls per GiB fall to cat's number; larger ones gain nothing.
+  int64_t gather_bytes = 1024 * 1024;
+  // A read smaller than direct_bytes is served from a read ahead of this size, filled by the
+  // same call that reads it. Kept small: bytes read ahead are not looked at again, and a job
+  // must see a source someone cuts under it soon (see Holds).
   int64_t read_ahead_bytes = 128 * 1024;
+  // A read or write at least this large (or at least half the read ahead, the gathering) goes
+  // between the host and the caller's own buffer, with what was gathered before it in the same
+  // call: copying it first would cost a pass over its bytes and save no call.
+  int64_t direct_bytes = 64 * 1024;
   // Gathered copies hold no bytes, only where they come from: they may grow larger.
   int64_t copy_gather_bytes = 4 * 1024 * 1024;
+  // Copies the host does not make itself go through the gathering buffer in reads and writes of
+  // up to this size. Measured: at 1 MiB the split into parts of 1.4 MiB ran twice as long by
+  // spells; at 512 KiB it does not, and a join is as fast.
+  int64_t copy_chunk_bytes = 512 * 1024;
   KernelCopies kernel_copies = KernelCopies::kWhereTheyPay;
 };
 
@@ -45,6 +56,9 @@ class IoEngine {
   IoEngine& operator=(const IoEngine&) = delete;
 
   const IoOptions& options() const { return options_; }
+  // How many records of `record_size` bytes make one request of about the gathering's size (at
+  // least one): what a job that transforms its bytes moves per BlockRead and BlockWrite.
+  int64_t RecordsPerRequest(int64_t record_size) const;
   // Writes every gathered byte of this engine's files now: when the program starts to wait for
   // the user, and before another program may read them.
   void FlushAll();
@@ -59,6 +73,9 @@ class IoEngine {
   dev_t known_device_ = 0;
   bool known_ = false;
   bool known_pays_ = false;
+  // Some channel of this engine may have gathered bytes: FlushAll, called at every wait for a
+  // key, looks at the table only then.
+  bool may_hold_gathered_ = false;
 };
 
 // One open host file as the engine moves its bytes: its gathered writes or copies, its read
@@ -119,6 +136,7 @@ class IoChannel {
   bool Went(int64_t put, int64_t len, int err, bool source_ended);
   void FlushCopiesFromThis();
   char* GatherBuffer();
+  int64_t CopyChunk() const { return std::min(gather_size_, options().copy_chunk_bytes); }
   void TakeEntry();
   void ReleaseEntry();
 

@@ -295,23 +295,19 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
 }
 
 // Step 7. A listing of one line that names no file is what the interpreter writes when nothing
-// matched: that is "not found", not a file in use.
+// matched: that is "not found", not a file in use. The sizes are the listing's own; each file is
+// only asked whether it may be read, not opened.
 bool SizePass(Session& s, CopyJob& job) {
   for (const Dos::DirEntry& source : job.Sources) {
     if (StopAsked(s)) return false;
-    s.dos.file_mode = 0;
-    s.SourceFile.AssignEntry(source);
-    s.SourceFile.Reset(1);
-    int result = s.dos.IOResult();
-    if (result != 0) {
+    if (source.host_name.empty() || !s.dos.Readable(source)) {
       bool nothing_matched =
-          job.FileCount == 1 && (result == kIoFileNotFound || result == kIoPathNotFound);
+          job.FileCount == 1 && (source.host_name.empty() || !s.dos.Exists(source));
       FailJob(s, 0, 0,
               nothing_matched ? kNotFound : "Source files being used by another application .... ");
       return false;
     }
-    job.TotalBytes += s.SourceFile.FileSizeBytes();
-    s.SourceFile.Close();
+    job.TotalBytes += static_cast<int64_t>(source.size_bytes);
   }
   s.dos.IOResult();
   return true;

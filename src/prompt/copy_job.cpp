@@ -144,7 +144,8 @@ bool BeginFile(Session& s, CopyJob& job) {
     FailCopy(s, job, false, refusal);
     return false;
   }
-  s.TargetFile.Truncate();
+  // A file the open made is empty already.
+  if (!s.TargetFile.Created() || s.TargetFile.FileSizeBytes() != 0) s.TargetFile.Truncate();
   if (s.dos.IOResult() != 0) {
     FailCopy(s, job, false, job.CurrentTarget + " cannot be created ....");
     return false;

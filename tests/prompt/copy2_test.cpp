@@ -461,25 +461,24 @@ TEST(Copy2Copy, EscDiscardsThePartialTargetOnly) {
 // key wait in between, and ESC stops the job there: nothing is copied, the listing is gone, and
 // the keys typed with it stay for what comes next.
 TEST(Copy2Copy, TheScanningBoxGoesOutWhileTheFilesAreListedAndEscStopsThere) {
+  // The listing's work file is there while the listing is read and gone once it is; then each
+  // file is polled at once in the size pass, and once more in the look at the targets.
+  constexpr int kFiles = 1500;
   const struct {
     const char* when;
-    std::function<bool(Harness&)> guard;
+    bool listing_there;
+    int polls_after;  // polls after the listing has gone
   } cases[] = {
-      {"the listing is read", [](Harness& h) { return h.c().Exists("VDX.DIR"); }},
-      {"the sizes are taken",
-       [](Harness& h) { return h.session().SourceFile.Name().find("F0100") != std::string::npos; }},
-      {"the targets are looked at",
-       [](Harness& h) {
-         const File& last = h.session().SourceFile;
-         return !last.IsOpen() && last.Name().find("F1499") != std::string::npos;
-       }},
+      {"the listing is read", true, 0},
+      {"the sizes are taken", false, 100},
+      {"the targets are looked at", false, kFiles + 100},
   };
   for (const auto& c : cases) {
     Harness h;
     InstallListingInterpreter(h);
     h.c().MakeDir("SRC");
     h.c().MakeDir("DST");
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
       std::string name = "F" + std::to_string(10000 + i).substr(1) + ".TXT";
       h.c().WriteFile("SRC/" + name, "x");
       if (i % 2 == 0) h.c().WriteFile("DST/" + name, "old");  // makes the targets worth a look
@@ -490,7 +489,14 @@ TEST(Copy2Copy, TheScanningBoxGoesOutWhileTheFilesAreListedAndEscStopsThere) {
       for (int col = 30; col < 30 + 19; ++col) text += static_cast<char>(screen.At(col, 12).ch);
       if (text == "Scanning Files ....") ++boxes_out;
     });
-    h.front().TypeWhen([&] { return boxes_out > 0 && c.guard(h); }, "q<Esc>");
+    int polls_after = 0;
+    h.front().TypeWhen(
+        [&] {
+          if (boxes_out == 0) return false;
+          if (h.c().Exists("VDX.DIR")) return c.listing_there;
+          return !c.listing_there && ++polls_after > c.polls_after;
+        },
+        "q<Esc>");
     Copy2Command(h.session(), "COPY2 SRC\\*.* DST");
     EXPECT_TRUE(h.front().ScriptEmpty()) << c.when;
     EXPECT_GT(boxes_out, 0) << c.when;

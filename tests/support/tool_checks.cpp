@@ -9,6 +9,20 @@ std::string PseudoRandomBytes(size_t size, uint32_t seed) {
   return out;
 }
 
+std::vector<size_t> SizesAroundOneRequest() {
+  std::vector<size_t> sizes;
+  for (size_t records : {0, 1, 102, 103}) {
+    sizes.push_back(records * 10240);
+    sizes.push_back(records * 10240 + 4321);
+  }
+  return sizes;
+}
+
+std::shared_ptr<IoEngine> OneRecordRequests() {
+  return std::make_shared<IoEngine>(
+      IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192, .direct_bytes = 4096});
+}
+
 ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
   std::string got = h.Text(col, row, static_cast<int>(want.size()));
   if (got == want) return ::testing::AssertionSuccess();

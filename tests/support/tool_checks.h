@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/io_engine.h"
 #include "support/harness.h"
 
 namespace vdx::testing {
@@ -25,6 +28,13 @@ class PseudoRandom {
 
 // Bytes that differ from block to block, so a block copied twice or out of order shows.
 std::string PseudoRandomBytes(size_t size, uint32_t seed = 1);
+
+// Source sizes at the edges of one request of the I/O engine for jobs of 10240-byte records
+// (102 of them fit in 1 MiB, 103 do not): 0, 1, 102 and 103 records, each also with a short
+// last record.
+std::vector<size_t> SizesAroundOneRequest();
+// An engine whose requests hold one such record: what a job that moves a record at a time does.
+std::shared_ptr<IoEngine> OneRecordRequests();
 
 // Whether the screen shows `want` from (col, row); says what it shows instead.
 ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want);

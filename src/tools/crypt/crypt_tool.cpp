@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/colors.h"
 #include "platform/letter_case.h"
@@ -43,13 +44,9 @@ struct DecryptJob {
   int64_t size_kb = 0;
 };
 
-// Blocks are read into the start of CopyBuffer (where the trailer is built too) and written
-// from SecondBuffer.
+// The trailer is built, and read, at the start of CopyBuffer; data blocks go in a BlockBatch.
 CryptBlock ReadBuffer(Session& s) {
   return CryptBlock(s.CopyBuffer.data(), CryptBlockSize);
-}
-CryptBlock WriteBuffer(Session& s) {
-  return CryptBlock(s.SecondBuffer);
 }
 
 void WipeBlock(CryptBlock block) {
@@ -118,22 +115,59 @@ bool ReopenForBlocks(Session& s, const std::string& source) {
   return false;
 }
 
-// Between blocks: the clock ticks and ESC stops the job (CheckAbort closes both files).
-bool StoppedByUser(Session& s) {
-  ShowClockNoPause(s);
-  if (s.con.KeyPressed()) CheckAbort(s);
-  return s.JobStatus == kJobStopped;
-}
-
 // A short count without an error code is a full drive, reported as the free-space check would.
-bool WrittenInFull(Session& s, int64_t records, const std::string& output) {
+bool WrittenInFull(Session& s, int64_t records, int64_t wanted, const std::string& output) {
   bool full = s.dos.TakeDiskFull();
   int io = s.dos.IOResult();
-  if (records == 1 && io == 0) return true;
+  if (records == wanted && io == 0) return true;
   ErrorBox(
       s, 1, 1,
       io != 0 && !full ? "Write error on " + output + " ...." : DriveFullMessage(s.TargetDrive));
   return false;
+}
+
+bool DriveFull(Session& s);
+
+// Blocks move in batches of one request of the I/O engine: read into, transformed in and
+// written from one buffer. The clock, ESC, the progress and the source's size are still looked
+// at block by block, and the blocks done go out before ESC can close the files, so a job ends
+// as one that moved a block at a time would.
+struct BlockBatch {
+  explicit BlockBatch(Session& s)
+      : capacity(s.dos.Io().RecordsPerRequest(CryptBlockSize)),
+        bytes(static_cast<size_t>(capacity) * CryptBlockSize) {}
+  CryptBlock Block(int64_t i) {
+    return CryptBlock(bytes.data() + static_cast<size_t>(i) * CryptBlockSize, CryptBlockSize);
+  }
+  // Blocks that fit in the batch and on the target drive: one that would leave it full ends
+  // a batch, so the full drive is found after the same block as when they go one at a time.
+  int64_t Size(Session& s, int64_t left) const {
+    int64_t room = static_cast<int64_t>(DriveFreeBytes(s, s.TargetDrive) / CryptBlockSize);
+    return std::min({capacity, left, std::max<int64_t>(room, 1)});
+  }
+  int64_t capacity;
+  std::vector<uint8_t> bytes;
+  int64_t done = 0;     // blocks transformed
+  int64_t written = 0;  // of them, written
+};
+
+// The blocks transformed and not yet written go out; false after a message (the job ends).
+bool WriteDone(Session& s, BlockBatch& batch, const std::string& output) {
+  int64_t n = batch.done - batch.written;
+  if (n == 0) return true;
+  int64_t put = s.TargetFile.BlockWrite(batch.Block(batch.written).data(), n);
+  batch.written = batch.done;
+  return WrittenInFull(s, put, n, output) && !DriveFull(s);
+}
+
+// Between blocks: the clock ticks and ESC stops the job (CheckAbort closes both files).
+bool StoppedByUser(Session& s, BlockBatch& batch, const std::string& output) {
+  ShowClockNoPause(s);
+  if (s.con.KeyPressed()) {
+    if (!WriteDone(s, batch, output)) return true;
+    CheckAbort(s);
+  }
+  return s.JobStatus == kJobStopped;
 }
 
 // The last bytes went out at the close: a disk that had no room for them is a full drive.
@@ -141,10 +175,6 @@ void ReportCloseFailure(Session& s, const std::string& output) {
   ErrorBox(s, 0, 0,
            s.dos.TakeDiskFull() ? DriveFullMessage(s.TargetDrive)
                                 : "Write error on " + output + " ....");
-}
-
-bool WriteBlock(Session& s, const std::string& output) {
-  return WrittenInFull(s, s.TargetFile.BlockWrite(s.SecondBuffer.data(), 1), output);
 }
 
 // The bar on row 5 (when asked for) and the kB still to do at (61, 10), counted in blocks.
@@ -228,34 +258,41 @@ bool StartEncrypting(Session& s, const EncryptJob& job) {
   return true;
 }
 
-// The next block of the source into the read buffer. What a short last read leaves is filler,
-// zeroed so that no bytes of an earlier job end up in the output.
-bool ReadSourceBlock(Session& s, const EncryptJob& job) {
+// The next batch of source blocks, each encrypted in place. What a short last read leaves is
+// filler, zeroed so that no bytes of an earlier job end up in the output.
+bool EncryptBatch(Session& s, const EncryptJob& job, BlockBatch& batch, int64_t blocks) {
   File& src = s.SourceFile;
-  CryptBlock block = ReadBuffer(s);
-  int64_t left = src.FileSizeBytes() - src.FilePos() * CryptBlockSize;
-  int64_t want = std::clamp<int64_t>(left, 0, CryptBlockSize);
-  int64_t got = src.BlockRead(block.data(), 1);
-  bool complete = want == CryptBlockSize ? got == 1 : src.Eof();
+  const int64_t first = src.FilePos();
+  const int64_t left = src.FileSizeBytes() - first * CryptBlockSize;
+  const int64_t n = batch.Size(s, (left + CryptBlockSize - 1) / CryptBlockSize);
+  const int64_t last_want = std::min<int64_t>(left - (n - 1) * CryptBlockSize, CryptBlockSize);
+  batch.done = batch.written = 0;
+  int64_t got = src.BlockRead(batch.bytes.data(), n);
+  bool complete = last_want == CryptBlockSize ? got == n : got == n - 1 && src.Eof();
   int io = s.dos.IOResult();
-  if (io != 0 || !complete) {
-    ErrorBox(s, 1, 1, "Read error on " + job.source + " ....");
-    return false;
+  const int64_t good = io == 0 && complete ? n : std::min(got, n);
+  for (int64_t i = 0; i < good; ++i) {
+    if (StoppedByUser(s, batch, job.output)) return false;
+    const int64_t at = (first + i) * CryptBlockSize;
+    const int64_t want = i == n - 1 ? last_want : CryptBlockSize;
+    if (src.HostHolds(at, want) != want) break;  // cut under the job: a read error
+    CryptBlock block = batch.Block(i);
+    std::fill(block.begin() + want, block.end(), 0);
+    EncodeBlockInPlace(block);
+    ++batch.done;
+    ShowBlockProgress(s, blocks >= 1, 70, std::min(first + i + 1, blocks), blocks);
   }
-  std::fill(block.begin() + want, block.end(), 0);
-  return true;
+  if (batch.done == n && s.dos.IOResult() == 0) return WriteDone(s, batch, job.output);
+  ErrorBox(s, 1, 1, "Read error on " + job.source + " ....");
+  return false;
 }
 
 bool EncryptBlocks(Session& s, const EncryptJob& job) {
   File& src = s.SourceFile;
   const int64_t blocks = src.FileSize();
+  BlockBatch batch(s);
   while (!src.Eof()) {
-    if (StoppedByUser(s)) return false;
-    if (!ReadSourceBlock(s, job)) return false;
-    EncodeBlock(ReadBuffer(s), WriteBuffer(s));
-    if (!WriteBlock(s, job.output)) return false;
-    ShowBlockProgress(s, blocks >= 1, 70, src.FilePos(), blocks);
-    if (DriveFull(s)) return false;
+    if (!EncryptBatch(s, job, batch, blocks)) return false;
   }
   return true;
 }
@@ -266,7 +303,7 @@ void WriteTrailer(Session& s, const EncryptJob& job) {
   BuildTrailer(job.password.text, job.filler_count, job.stored_name, block);
   int64_t written = s.TargetFile.BlockWrite(block.data(), 1);
   WipeBlock(block);  // the password must not stay behind in a buffer every tool shares
-  if (!WrittenInFull(s, written, job.output)) return;
+  if (!WrittenInFull(s, written, 1, job.output)) return;
   s.SourceFile.Close();
   s.dos.IOResult();  // the source was only read
   s.TargetFile.Close();
@@ -357,21 +394,31 @@ bool StartDecrypting(Session& s, const DecryptJob& job) {
   return true;
 }
 
+bool DecryptBatch(Session& s, const DecryptJob& job, BlockBatch& batch, int64_t blocks) {
+  File& src = s.SourceFile;
+  const int64_t first = src.FilePos();
+  const int64_t n = batch.Size(s, blocks - 1 - first);  // every block but the trailer
+  batch.done = batch.written = 0;
+  int64_t got = src.BlockRead(batch.bytes.data(), n);
+  const int64_t good = s.dos.IOResult() == 0 ? std::min(got, n) : 0;
+  for (int64_t i = 0; i < good; ++i) {
+    if (StoppedByUser(s, batch, job.output)) return false;
+    if (src.HostHolds((first + i) * CryptBlockSize, CryptBlockSize) != CryptBlockSize) break;
+    DecodeBlockInPlace(batch.Block(i));
+    ++batch.done;
+    ShowBlockProgress(s, blocks >= 1, 71, first + i + 1, blocks);
+  }
+  if (batch.done == n && s.dos.IOResult() == 0) return WriteDone(s, batch, job.output);
+  ErrorBox(s, 1, 1, "Read error on " + job.source + " ....");
+  return false;
+}
+
 bool DecryptBlocks(Session& s, const DecryptJob& job) {
   File& src = s.SourceFile;
   const int64_t blocks = src.FileSize();
-  while (blocks - src.FilePos() > 1) {  // every block but the trailer
-    if (StoppedByUser(s)) return false;
-    int64_t got = src.BlockRead(ReadBuffer(s).data(), 1);
-    int io = s.dos.IOResult();
-    if (got != 1 || io != 0) {
-      ErrorBox(s, 1, 1, "Read error on " + job.source + " ....");
-      return false;
-    }
-    DecodeBlock(ReadBuffer(s), WriteBuffer(s));
-    if (!WriteBlock(s, job.output)) return false;
-    ShowBlockProgress(s, blocks >= 1, 71, src.FilePos(), blocks);
-    if (DriveFull(s)) return false;
+  BlockBatch batch(s);
+  while (blocks - src.FilePos() > 1) {
+    if (!DecryptBatch(s, job, batch, blocks)) return false;
   }
   return true;
 }

@@ -76,26 +76,70 @@ void ReverseShiftSse2(const uint8_t* in, uint8_t* out, size_t n, uint8_t distanc
   if (j < n) ReversePlain(in, out + j, n - j, distance);
 }
 
+// The shift then the reversal of 32 bytes, with the constants they take.
+struct Avx2ShiftReverse {
+  __attribute__((target("avx2"))) explicit Avx2ShiftReverse(uint8_t distance)
+      : step(_mm256_set1_epi8(static_cast<char>(distance))),
+        first_wrapping(_mm256_set1_epi8(static_cast<char>(256 - distance))),
+        // Bytes reversed inside each 128-bit lane, then the lanes swapped.
+        reverse_lane(_mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14,
+                                      13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)) {}
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    __m256i wraps = _mm256_cmpeq_epi8(_mm256_max_epu8(v, first_wrapping), v);
+    __m256i shifted = _mm256_sub_epi8(_mm256_add_epi8(v, step), wraps);
+    shifted = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), shifted);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(shifted, reverse_lane),
+                                    _MM_SHUFFLE(1, 0, 3, 2));
+  }
+  __m256i step, first_wrapping, reverse_lane;
+};
+
 __attribute__((target("avx2"))) void ReverseShiftAvx2(const uint8_t* in, uint8_t* out, size_t n,
                                                       uint8_t distance) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i step = _mm256_set1_epi8(static_cast<char>(distance));
-  const __m256i first_wrapping = _mm256_set1_epi8(static_cast<char>(256 - distance));
-  // Bytes reversed inside each 128-bit lane, then the lanes swapped.
-  const __m256i reverse_lane =
-      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const Avx2ShiftReverse shift_reverse(distance);
   size_t j = 0;
   for (; j + 32 <= n; j += 32) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + n - 32 - j));
-    __m256i wraps = _mm256_cmpeq_epi8(_mm256_max_epu8(v, first_wrapping), v);
-    __m256i shifted = _mm256_sub_epi8(_mm256_add_epi8(v, step), wraps);
-    shifted = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, zero), shifted);
-    shifted = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(shifted, reverse_lane),
-                                       _MM_SHUFFLE(1, 0, 3, 2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), shifted);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), shift_reverse(v));
   }
   if (j < n) ReverseShiftSse2(in, out + j, n - j, distance);
+}
+#endif
+
+// The middle of an in-place reversal, one pair of bytes at a time from both ends.
+void ReverseInPlacePlain(uint8_t* p, size_t lo, size_t hi, uint8_t distance) {
+  while (hi - lo >= 2) {
+    uint8_t front = p[lo], back = p[hi - 1];
+    p[lo++] = ShiftValue(back, distance);
+    p[--hi] = ShiftValue(front, distance);
+  }
+  if (lo < hi) p[lo] = ShiftValue(p[lo], distance);
+}
+
+#if defined(__x86_64__)
+// In place, a vector from each end at a time: both are loaded before either is stored.
+void ReverseInPlaceSse2(uint8_t* p, size_t n, uint8_t distance) {
+  size_t lo = 0, hi = n;
+  for (; hi - lo >= 32; lo += 16, hi -= 16) {
+    __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lo));
+    __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + hi - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + lo), ReverseSse2(ShiftSse2(back, distance)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + hi - 16),
+                     ReverseSse2(ShiftSse2(front, distance)));
+  }
+  ReverseInPlacePlain(p, lo, hi, distance);
+}
+
+__attribute__((target("avx2"))) void ReverseInPlaceAvx2(uint8_t* p, size_t n, uint8_t distance) {
+  const Avx2ShiftReverse shift_reverse(distance);
+  size_t lo = 0, hi = n;
+  for (; hi - lo >= 64; lo += 32, hi -= 32) {
+    __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lo));
+    __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + hi - 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + lo), shift_reverse(back));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + hi - 32), shift_reverse(front));
+  }
+  ReverseInPlacePlain(p, lo, hi, distance);
 }
 #endif
 
@@ -128,6 +172,20 @@ uint16_t GetWord(ConstCryptBlock in, int at) {
 }
 
 }  // namespace
+
+void ReverseShiftInPlace(CipherPath path, uint8_t* p, size_t n, int distance) {
+  switch (path) {
+#if defined(__x86_64__)
+    case CipherPath::kAvx2:
+      if (HasAvx2()) return ReverseInPlaceAvx2(p, n, static_cast<uint8_t>(distance));
+      [[fallthrough]];
+    case CipherPath::kSse2:
+      return ReverseInPlaceSse2(p, n, static_cast<uint8_t>(distance));
+#endif
+    default:
+      return ReverseInPlacePlain(p, 0, n, static_cast<uint8_t>(distance));
+  }
+}
 
 const std::array<uint8_t, 256>& EncodeTable() {
   return kEncode;
@@ -174,6 +232,16 @@ void EncodeBlock(ConstCryptBlock in, CryptBlock out) {
 void DecodeBlock(ConstCryptBlock in, CryptBlock out) {
   static const CipherPath path = BestCipherPath();
   ReverseShift(path, in.data(), out.data(), in.size(), 255 - CipherDistance);
+}
+
+void EncodeBlockInPlace(CryptBlock block) {
+  static const CipherPath path = BestCipherPath();
+  ReverseShiftInPlace(path, block.data(), block.size(), CipherDistance);
+}
+
+void DecodeBlockInPlace(CryptBlock block) {
+  static const CipherPath path = BestCipherPath();
+  ReverseShiftInPlace(path, block.data(), block.size(), 255 - CipherDistance);
 }
 
 uint16_t FillerCount(uint64_t size_bytes) {

@@ -34,6 +34,9 @@ const std::array<uint8_t, 256>& DecodeTable();
 void EncodeBlock(ConstCryptBlock in, CryptBlock out);
 // out[j] = F(in[10239 - j]). `in` and `out` must not overlap.
 void DecodeBlock(ConstCryptBlock in, CryptBlock out);
+// The same in the block itself: a job reads into, transforms in and writes from one buffer.
+void EncodeBlockInPlace(CryptBlock block);
+void DecodeBlockInPlace(CryptBlock block);
 
 // The block transform's ways of running: plain bytes, or vectors where the processor has them
 // (SSE2 on every x86-64, AVX2 when a check at run time finds it). All give the same bytes;
@@ -44,6 +47,8 @@ bool CipherPathAvailable(CipherPath path);
 // (1 to 254: CipherDistance is E, 255 - CipherDistance is F). `in` and `out` must not overlap. An
 // unavailable path falls back.
 void ReverseShift(CipherPath path, const uint8_t* in, uint8_t* out, size_t n, int distance);
+// What ReverseShift gives, made in `p` itself.
+void ReverseShiftInPlace(CipherPath path, uint8_t* p, size_t n, int distance);
 
 // Filler bytes in the last data block of a source of `size_bytes`: 0 to 10239.
 uint16_t FillerCount(uint64_t size_bytes);

@@ -149,6 +149,31 @@ TEST(CryptTools, RoundTripGivesBackEveryByte) {
   }
 }
 
+// Blocks move a request at a time (1 MiB: 102 blocks); the files are byte for byte those of
+// blocks moved one at a time, at every count of blocks around a request and with a short last
+// block.
+TEST(CryptTools, RequestsOfManyBlocksGiveTheBytesOfOneBlockAtATime) {
+  for (size_t size : vdx::testing::SizesAroundOneRequest()) {
+    SCOPED_TRACE(size);
+    const std::string data = Bytes(size, static_cast<uint32_t>(size));
+    std::string encrypted[2];
+    for (int one_block = 0; one_block < 2; ++one_block) {
+      Harness h(one_block ? vdx::testing::OneRecordRequests() : nullptr);
+      h.c().WriteFile("DATA.BIN", data);
+      h.c().MakeDir("OUT");
+      h.c().MakeDir("BACK");
+      Encrypt(h, "DATA.BIN", "OUT", "pw");
+      Decrypt(h, "OUT\\DATA", "BACK", "pw");
+      EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+      encrypted[one_block] = h.c().ReadFile("OUT/DATA.ZZZ");
+      EXPECT_EQ(encrypted[one_block].size(), (size + 10239) / 10240 * 10240 + 10240);
+      EXPECT_TRUE(h.c().ReadFile("BACK/DATA.BIN") == data);
+      EXPECT_TRUE(WorkFilesClosed(h));
+    }
+    EXPECT_TRUE(encrypted[0] == encrypted[1]);
+  }
+}
+
 TEST(CryptTools, ReadOnlyFilesCanBeEncryptedAndDecrypted) {
   Harness h;
   const std::string data = Bytes(30000, 7);

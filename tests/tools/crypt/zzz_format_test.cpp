@@ -104,6 +104,39 @@ TEST(ReverseShift, EveryPathAgreesWithTheTablesForAllLengthsAndAlignments) {
   }
 }
 
+// In place, every path gives what the copying transform gives, the middle bytes of odd and
+// vector-tail lengths included, and touches nothing outside the bytes it was given.
+TEST(ReverseShift, InPlaceAgreesWithTheCopyingTransform) {
+  std::vector<uint8_t> in(CryptBlockSize + 64), want(CryptBlockSize + 64);
+  std::mt19937 rng(11);
+  for (auto& byte : in) byte = static_cast<uint8_t>(rng());
+  for (int v = 0; v < 256; ++v) in[v] = static_cast<uint8_t>(v);
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 130; ++n) lengths.push_back(n);
+  for (size_t n : {1023, 1024, 10239, 10240}) lengths.push_back(n);
+  for (CipherPath path : {CipherPath::kPlain, CipherPath::kSse2, CipherPath::kAvx2}) {
+    if (!CipherPathAvailable(path)) continue;
+    for (int distance : {CipherDistance, 255 - CipherDistance}) {
+      for (size_t n : lengths) {
+        for (size_t at : {0, 5, 32}) {
+          std::vector<uint8_t> buf = in;
+          want = in;
+          ReverseShift(CipherPath::kPlain, in.data() + at, want.data() + at, n, distance);
+          ReverseShiftInPlace(path, buf.data() + at, n, distance);
+          ASSERT_TRUE(buf == want) << "path " << static_cast<int>(path) << ", distance " << distance
+                                   << ", length " << n << ", at " << at;
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> block(in.begin(), in.begin() + CryptBlockSize), copy(CryptBlockSize);
+  EncodeBlock(CryptBlock(block.data(), CryptBlockSize), CryptBlock(copy.data(), CryptBlockSize));
+  EncodeBlockInPlace(CryptBlock(block.data(), CryptBlockSize));
+  EXPECT_TRUE(block == copy);
+  DecodeBlockInPlace(CryptBlock(block.data(), CryptBlockSize));
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), in.begin()));
+}
+
 TEST(ReverseShift, EveryDistanceShiftsTheNonZeroValuesCyclically) {
   std::array<uint8_t, 256> in, out;
   for (int v = 0; v < 256; ++v) in[v] = static_cast<uint8_t>(v);

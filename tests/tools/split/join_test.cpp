@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/session.h"
 #include "split_support.h"
@@ -91,6 +92,32 @@ TEST(JoinFiles, WorkedExampleRebuildsTheSource) {
   EXPECT_TRUE(ShowsAt(h, 10, 5, std::string(61, char(219))));
   EXPECT_EQ(h.Attr(12, 12) & 0x0F, 14);
   EXPECT_EQ(h.Attr(27, 12) & 0x0F, 15);
+}
+
+// Copies go out in requests of 1 MiB; the parts and the joined file are byte for byte those of
+// records moved one at a time. Parts of 103 records each cross a request; after two of them the
+// last part has every count of records around a request, with and without a short last record.
+TEST(JoinFiles, RequestsOfManyRecordsGiveTheBytesOfOneRecordAtATime) {
+  for (size_t last : vdx::testing::SizesAroundOneRequest()) {
+    const size_t size = 2 * 103 * 10240 + last;
+    SCOPED_TRACE(size);
+    const std::string src = PseudoRandomBytes(size, static_cast<uint32_t>(size));
+    std::vector<std::string> parts[2];
+    for (int one_record = 0; one_record < 2; ++one_record) {
+      Harness h(one_record ? vdx::testing::OneRecordRequests() : nullptr);
+      SplitOnC(h, "DATA.BIN", src, "PARTS", "1030");
+      h.c().MakeDir("OUT");
+      TypeJoin(h, "PARTS\\DATA", "OUT");
+      JoinFiles(h.session());
+      EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
+      EXPECT_TRUE(h.c().ReadFile("OUT/DATA.BIN") == src);
+      for (int k = 1; h.c().Exists(Part("PARTS/DATA", k)); ++k) {
+        parts[one_record].push_back(h.c().ReadFile(Part("PARTS/DATA", k)));
+      }
+    }
+    EXPECT_GE(parts[0].size(), 2u);
+    EXPECT_TRUE(parts[0] == parts[1]);
+  }
 }
 
 TEST(JoinFiles, AnyNameOfTheSetStartsFromPartOne) {
