@@ -34,7 +34,7 @@ class ManyFiles(unittest.TestCase):
         self.t = VdxTerm(VDX, env={"HOME": self.root, "VDX_DRIVE_C": self.root}, cwd=self.root)
         self.t.start()
         self.addCleanup(self.t.close)
-        self.t.open_prompt()
+        self.t.enter_prompt()
 
     def at_prompt(self):
         self.t.wait_until(lambda: any(l.startswith("C:\\>") and l[4:64].strip() == ""

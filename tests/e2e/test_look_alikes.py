@@ -40,7 +40,7 @@ class LookAlikes(unittest.TestCase):
         with open(os.path.join(root, "glyphs.txt"), "w", encoding="utf-8") as f:
             f.write("".join(text + "\n" for text, _ in LINES))
         with VdxTerm(VDX, env={"HOME": root, "VDX_DRIVE_C": root}, cwd=root) as t:
-            t.open_prompt()
+            t.enter_prompt()
             t.send("cat glyphs.txt", "Enter")
             t.wait_for("|x|")
             lines = t.lines()

@@ -33,7 +33,7 @@ class VttestWalk(unittest.TestCase):
         self.t = VdxTerm(VDX, env=env, cwd=self.root)
         self.t.start()
         self.addCleanup(self.t.close)
-        self.t.open_prompt()
+        self.t.enter_prompt()
         # Watches what vdx writes: a screen that looks as the one before still is a new one.
         self.ctl = self.t.control()
         self.addCleanup(self.ctl.close)

@@ -391,14 +391,6 @@ class VdxTerm:
         self.wait_until(lambda: not any(text in l for l in self.lines()), "%r to go" % text,
                         timeout)
 
-    def open_prompt(self):
-        """From the start: the main menu, then X to the program's prompt, waiting for a line."""
-        self.wait_for("VERDAX - MAINMENU", row=2, col=5)
-        time.sleep(0.2)  # the menu empties the keyboard before it waits
-        self.send("x")
-        self.wait_for("TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ....", row=1, col=1)
-        self.wait_for("C:\\>", row=3, col=1)
-
     def control(self):
         """A tmux control client on the pane (see ControlClient); the caller closes it."""
         return ControlClient(self)
