@@ -36,6 +36,13 @@ std::string RunTextMatchInput(const uint8_t* data, size_t size);
 // jump scroll and without, and whole without it: the three screens must agree.
 std::string RunTermScreenInput(const uint8_t* data, size_t size);
 
+// Byte 0 seeds the chunk sizes (its lowest bit: the terminal was asked for mouse reports); the
+// rest is what a terminal sends. KeyDecoder's events fed in those chunks must be those of the
+// whole (a paste's pieces joined), the console's codes those of the events, no paste may hold
+// its end marker, and a program that asked for every mode gets each event encoded, pastes as
+// they came.
+std::string RunKeyDecoderInput(const uint8_t* data, size_t size);
+
 // The bytes of a drives file. ReadDrivesFile's table must be what its lines say: letters A to
 // Z, absolute directories the value parser takes, one value or one complaint per line, and the
 // table written out again reads back the same without a complaint.

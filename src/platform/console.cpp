@@ -137,6 +137,12 @@ uint8_t Console::ReadKey() {
   return c;
 }
 
+std::vector<uint8_t> Console::TakeKeys() {
+  std::vector<uint8_t> keys(keys_.begin(), keys_.end());
+  keys_.clear();
+  return keys;
+}
+
 void Console::Delay(int ms) {
   if (idle_hook_) idle_hook_();
   Flush(false);

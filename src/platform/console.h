@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frontend.h"
 
@@ -46,6 +47,8 @@ class Console {
   uint8_t ReadKey();
   // Adds a key as if typed (used by the key decoder's owner and by tests).
   void PushKey(uint8_t code) { keys_.push_back(code); }
+  // Every key waiting in the queue (typed ahead), which is left empty.
+  std::vector<uint8_t> TakeKeys();
 
   void Delay(int ms);
   // The pause of a key wait: sleeps until a key is waiting or `max_ms` have passed, and returns at

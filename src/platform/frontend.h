@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
+
+#include "platform/input_event.h"
 
 namespace vdx {
 
@@ -27,6 +30,14 @@ struct Screen {
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
   int milliseconds = 0;  // within the second: lets a wait end when the second turns
+};
+
+// What a host program has asked of its terminal that the real terminal must do for it.
+struct HostTerminalModes {
+  enum class Mouse : uint8_t { kOff, kClicks, kDrags, kMoves };
+  bool bracketed_paste = false;
+  Mouse mouse = Mouse::kOff;
+  bool operator==(const HostTerminalModes&) const = default;
 };
 
 class FrontEnd {
@@ -57,11 +68,24 @@ class FrontEnd {
   // Hands the terminal to a child program and takes it back afterwards.
   virtual void Suspend() {}
   virtual void Resume() {}
-  // Keys for a host program: the bytes as the terminal sent them, not decoded. ReadRaw appends
-  // what has come and never blocks; RawInputFd is a descriptor that becomes readable when there
-  // is some (-1: none, ask ReadRaw at every pass). Keys decoded before stay in the key queue.
-  virtual int RawInputFd() { return -1; }
-  virtual void ReadRaw(std::string& bytes) { (void)bytes; }
+  // Input for a host program. From StartHostInput to EndHostInput what is typed is not put in
+  // the key queue but handed out by ReadHostInput as events (keys with every modifier, pastes,
+  // mouse reports), the keys the front end had decoded and not yet handed out first; and a
+  // terminal too small to show the screen holds the frames instead of waiting, so that the
+  // program goes on. ReadHostInput appends what has come and never blocks; it returns the
+  // milliseconds after which it wants to be asked again though nothing comes (a lone Esc waits
+  // out the escape delay), or -1. HostInputFd becomes readable when there is input (-1: none,
+  // ask at every pass). EndHostInput drops what was read and not handed out.
+  virtual void StartHostInput() {}
+  virtual int ReadHostInput(std::vector<InputEvent>& events) {
+    (void)events;
+    return -1;
+  }
+  virtual void EndHostInput() {}
+  virtual int HostInputFd() { return -1; }
+  // Asks the real terminal for what the program asked of its own (bracketed paste, mouse
+  // reports), so that they can be passed on; EndHostInput turns them off again.
+  virtual void SetHostModes(const HostTerminalModes& modes) { (void)modes; }
 };
 
 }  // namespace vdx

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/keydecoder.h"
+
 namespace vdx {
 namespace {
 
@@ -108,29 +110,29 @@ void HeadlessFrontEnd::PollKeys(std::deque<uint8_t>& queue) {
   seen_empty_ = queue.empty();
 }
 
-void HeadlessFrontEnd::ReadRaw(std::string& bytes) {
+int HeadlessFrontEnd::ReadHostInput(std::vector<InputEvent>& events) {
   auto now = std::chrono::steady_clock::now();
   // A program asks many times a second while it runs; a longer gap is the start of another.
   if (now - raw_last_call_ > std::chrono::seconds(1)) raw_wait_start_ = now;
   raw_last_call_ = now;
-  seen_empty_ = true;  // a host program has taken every byte handed to it
-  size_t before = bytes.size();
+  seen_empty_ = true;  // a host program has taken every key handed to it
+  const size_t before = events.size();
   while (FrontReady(true)) {
     bool guarded = static_cast<bool>(script_.front().guard);
-    auto& keys = script_.front().keys;
-    bytes.append(keys.begin(), keys.end());
+    for (InputEvent& e : EventsOfKeyCodes(script_.front().keys)) events.push_back(std::move(e));
     script_.pop_front();
     paused_ = false;
     idle_ms_ = 0;
     if (!guarded) break;
   }
-  if (bytes.size() > before) {
+  if (events.size() > before) {
     raw_wait_start_ = now;
   } else if (now - raw_wait_start_ > std::chrono::milliseconds(raw_wait_limit_ms_)) {
     throw ScriptExhausted(
         script_.empty() ? "a host program runs on, and the key script has nothing for it"
                         : "a guarded key of the script never became ready for a host program");
   }
+  return -1;
 }
 
 void HeadlessFrontEnd::WaitKey(std::deque<uint8_t>& queue) {

@@ -62,11 +62,18 @@ class HeadlessFrontEnd : public FrontEnd {
   TimeOfDay Now() override;
   int64_t ElapsedMs() override { return now_ms_; }
   void Bell() override { ++bells_; }
-  // A host program gets the script's keys as bytes: a guarded entry as soon as its guard holds,
-  // the others one at a time, each when the program has paused (Sleep) since the last. When a
-  // running program has been handed nothing for the raw wait limit (real time), the run fails.
-  void ReadRaw(std::string& bytes) override;
+  // A host program gets the script's keys as the keys they are: a guarded entry as soon as its
+  // guard holds, the others one at a time, each when the program has paused (Sleep) since the
+  // last. When a running program has been handed nothing for the raw wait limit (real time), the
+  // run fails.
+  int ReadHostInput(std::vector<InputEvent>& events) override;
   void SetRawWaitLimitMs(int64_t ms) { raw_wait_limit_ms_ = ms; }
+  // What host programs asked the terminal for, each change in order.
+  void SetHostModes(const HostTerminalModes& modes) override { host_modes_.push_back(modes); }
+  void EndHostInput() override {
+    if (!host_modes_.empty() && !(host_modes_.back() == HostTerminalModes{})) SetHostModes({});
+  }
+  const std::vector<HostTerminalModes>& HostModes() const { return host_modes_; }
 
  private:
   struct Entry {
@@ -88,6 +95,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::chrono::steady_clock::time_point raw_last_call_{}, raw_wait_start_{};
   int bells_ = 0;
   int frames_ = 0;
+  std::vector<HostTerminalModes> host_modes_;
   bool cursor_visible_ = true;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
+#include "platform/keydecoder.h"
 #include "platform/signal_chain.h"
 #include "platform/term_screen.h"
 
@@ -190,22 +191,40 @@ void WriteSome(int fd, std::string& pending) {
   }
 }
 
+// While a program runs, what is typed is the program's; afterwards the real terminal is as it
+// was, also when the run ends with an exception.
+class HostInputScope {
+ public:
+  explicit HostInputScope(FrontEnd& front) : front_(front) { front_.StartHostInput(); }
+  ~HostInputScope() { front_.EndHostInput(); }
+  HostInputScope(const HostInputScope&) = delete;
+  HostInputScope& operator=(const HostInputScope&) = delete;
+
+ private:
+  FrontEnd& front_;
+};
+
 // One program's run: its output is fed to the screen and the user's keys to the program until
 // the program has ended; the console is copied at a bounded rate.
 class ProgramRun {
  public:
   ProgramRun(Console& con, Child& child, TermScreen& screen)
       : con_(con), front_(con.front()), child_(child), screen_(screen), buf_(kReadChunk) {
-    key_fd_ = front_.RawInputFd();
+    key_fd_ = front_.HostInputFd();
     now_ = next_frame_ = last_output_ = last_check_ = Clock::now();
+    // Keys typed after the line that started the program, as on DOS, where the program that
+    // starts next reads what waits in the keyboard buffer.
+    input_ = EventsOfKeyCodes(con.TakeKeys());
   }
 
   bool CtrlCTyped() const { return ctrl_c_typed_; }
 
   void Run() {
+    HostInputScope scope(front_);
     for (;;) {
       Wait();
       ReadOutput();
+      PassModes();
       PassKeys();
       CheckChild();
       ShowFrame();
@@ -229,6 +248,7 @@ class ProgramRun {
     int timeout_ms = child_.pidfd >= 0 ? kChildCheckMs : 20;
     if (key_fd_ < 0) timeout_ms = 10;  // scripted keys are looked for at every pass
     if (screen_.Changed()) timeout_ms = std::min(timeout_ms, MsUntil(next_frame_, now_));
+    if (input_due_ms_ >= 0) timeout_ms = std::min(timeout_ms, input_due_ms_);
     if (child_done_) timeout_ms = std::min(kDrainQuietMs, MsUntil(drain_end_, now_));
     ready_ = poll(fds_, static_cast<nfds_t>(n), timeout_ms);
     if (ready_ < 0) ready_ = 0;  // EINTR: look again
@@ -259,26 +279,38 @@ class ProgramRun {
     }
   }
 
-  // The user's keys, and the terminal's answers to the program's questions, to the program.
+  // The real terminal does for the program what it asked of its own: bracketed paste, mouse.
+  void PassModes() {
+    if (!got_output_) return;
+    HostTerminalModes wanted = screen_.WantedModes();
+    if (wanted == modes_) return;
+    modes_ = wanted;
+    front_.SetHostModes(wanted);
+  }
+
+  // The user's input, and the terminal's answers to the program's questions, to the program.
   void PassKeys() {
     to_child_ += screen_.TakeReplies();
-    std::string keys;
+    input_due_ms_ = -1;
     if (!child_done_) {
-      if (key_fd_ < 0) {
-        // A scripted key is typed only once the program has been quiet for a moment.
-        if (now_ - last_output_ >= std::chrono::milliseconds(kScriptQuietMs)) front_.Sleep(0);
-        front_.ReadRaw(keys);
-      } else if (Ready(at_keys_)) {
-        front_.ReadRaw(keys);
+      // A scripted key is typed only once the program has been quiet for a moment.
+      if (key_fd_ < 0 && now_ - last_output_ >= std::chrono::milliseconds(kScriptQuietMs)) {
+        front_.Sleep(0);
       }
+      // Asked at every pass: a resize, and a lone Esc once its delay is over, are seen there.
+      input_due_ms_ = front_.ReadHostInput(input_);
     }
-    if (!keys.empty()) {
-      if (keys.find('\x03') != std::string::npos) ctrl_c_typed_ = true;
+    if (!input_.empty()) {
+      const bool ctrl_c = std::any_of(input_.begin(), input_.end(), [](const InputEvent& e) {
+        return e == InputEvent::Char(kCtrlC);
+      });
+      ctrl_c_typed_ |= ctrl_c;
       if (master_open_) {
-        to_child_ += screen_.ProgramKeys(keys);
-      } else if (keys.find('\x03') != std::string::npos) {
+        for (const InputEvent& e : input_) screen_.EncodeInput(e, to_child_);
+      } else if (ctrl_c) {
         kill(-child_.pid, SIGINT);  // a program that closed its terminal still hears Ctrl+C
       }
+      input_.clear();
     }
     if (!master_open_) {
       to_child_.clear();
@@ -331,7 +363,10 @@ class ProgramRun {
   int key_fd_ = -1;
   pollfd fds_[3] = {};
   int ready_ = 0, at_master_ = -1, at_keys_ = -1, at_pid_ = -1;
-  std::string to_child_;  // keys and terminal answers the program has not taken yet
+  std::vector<InputEvent> input_;  // read, not yet encoded for the program
+  int input_due_ms_ = -1;
+  HostTerminalModes modes_;  // what the real terminal was last asked for
+  std::string to_child_;     // keys and terminal answers the program has not taken yet
   bool master_open_ = true, child_done_ = false, got_output_ = false;
   bool ctrl_c_typed_ = false;
   Clock::time_point now_, next_frame_, last_output_, last_check_, drain_end_;

@@ -31,12 +31,15 @@ struct HostExit {
 };
 
 // Runs the command in a pseudo-terminal whose screen is drawn into the console from its cursor
-// on; its input (unless `stdin_fd` is given) and its errors stay on the terminal. The keys typed go
-// to the program as the terminal sends them (only the cursor keys follow the mode the program asked
-// for), so Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended,
-// the cursor on the line below its output. Returns false when it cannot be started, with the reason
-// in `failure` (code page 437: "not found", "cannot enter DIR: ...", the system's words) and the
-// console untouched. Once it has ended, `ended` (when given) tells how.
+// on; its input (unless `stdin_fd` is given) and its errors stay on the terminal. The keys
+// waiting in the console's queue (typed ahead after the line that started it) and those typed
+// while it runs go to the program as an xterm sends them in the modes it has set, whatever the
+// user's terminal; pastes and mouse reports too, when it asks for them. What it has not read
+// when it ends is dropped. Ctrl+C reaches it as SIGINT through the terminal. Returns when the
+// program has ended, the cursor on the line below its output. Returns false when it cannot be
+// started, with the reason in `failure` (code page 437: "not found", "cannot enter DIR: ...",
+// the system's words) and the console untouched. Once it has ended, `ended` (when given) tells
+// how.
 bool RunHostProcess(Console& con, const HostCommand& command, std::string* failure = nullptr,
                     HostExit* ended = nullptr);
 

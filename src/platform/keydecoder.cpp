@@ -9,10 +9,6 @@
 namespace vdx {
 namespace {
 
-// Modifier bits, as xterm counts them.
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
 // Longer than any key sequence; a runaway CSI is dropped rather than held forever.
 constexpr size_t kMaxSequenceBytes = 32;
 
@@ -23,9 +19,15 @@ KeyCodes Ch(uint8_t c) {
   return KeyCodes::Char(c);
 }
 
+using K = KeyId;
+
+KeyId KeypadDigit(int n) {
+  return static_cast<KeyId>(static_cast<int>(KeyId::kKeypad0) + n);
+}
+
 struct Builtin {
   std::string_view bytes;
-  KeyCodes codes;
+  KeyId key;
   int mods = 0;  // the modifiers the sequence itself stands for (rxvt's own forms)
 };
 
@@ -34,99 +36,100 @@ struct Builtin {
 const std::vector<Builtin>& Builtins() {
   static const auto* table = new std::vector<Builtin>{
       // F1-F4: xterm SS3 form, CSI form of the modified keys, Linux console.
-      {"\x1bOP", Ext(59)},
-      {"\x1bOQ", Ext(60)},
-      {"\x1bOR", Ext(61)},
-      {"\x1bOS", Ext(62)},
-      {"\x1b[P", Ext(59)},
-      {"\x1b[Q", Ext(60)},
-      {"\x1b[R", Ext(61)},
-      {"\x1b[S", Ext(62)},
-      {"\x1b[[A", Ext(59)},
-      {"\x1b[[B", Ext(60)},
-      {"\x1b[[C", Ext(61)},
-      {"\x1b[[D", Ext(62)},
-      {"\x1b[[E", Ext(63)},
+      {"\x1bOP", K::kF1},
+      {"\x1bOQ", K::kF2},
+      {"\x1bOR", K::kF3},
+      {"\x1bOS", K::kF4},
+      {"\x1b[P", K::kF1},
+      {"\x1b[Q", K::kF2},
+      {"\x1b[R", K::kF3},
+      {"\x1b[S", K::kF4},
+      {"\x1b[[A", K::kF1},
+      {"\x1b[[B", K::kF2},
+      {"\x1b[[C", K::kF3},
+      {"\x1b[[D", K::kF4},
+      {"\x1b[[E", K::kF5},
       // VT220 numbered function keys.
-      {"\x1b[11~", Ext(59)},
-      {"\x1b[12~", Ext(60)},
-      {"\x1b[13~", Ext(61)},
-      {"\x1b[14~", Ext(62)},
-      {"\x1b[15~", Ext(63)},
-      {"\x1b[17~", Ext(64)},
-      {"\x1b[18~", Ext(65)},
-      {"\x1b[19~", Ext(66)},
-      {"\x1b[20~", Ext(67)},
-      {"\x1b[21~", Ext(68)},
+      {"\x1b[11~", K::kF1},
+      {"\x1b[12~", K::kF2},
+      {"\x1b[13~", K::kF3},
+      {"\x1b[14~", K::kF4},
+      {"\x1b[15~", K::kF5},
+      {"\x1b[17~", K::kF6},
+      {"\x1b[18~", K::kF7},
+      {"\x1b[19~", K::kF8},
+      {"\x1b[20~", K::kF9},
+      {"\x1b[21~", K::kF10},
       // F11 and F12 exist on the keyboard but the program's keyboard service never reports them.
-      {"\x1b[23~", KeyCodes::None()},
-      {"\x1b[24~", KeyCodes::None()},
+      {"\x1b[23~", K::kF11},
+      {"\x1b[24~", K::kF12},
       // The Linux console and rxvt send Shift+F3 to Shift+F10 as F13 to F20 (Shift+F1 and
       // Shift+F2 are F11 and F12 there, which type nothing).
-      {"\x1b[25~", Ext(61), kShift},
-      {"\x1b[26~", Ext(62), kShift},
-      {"\x1b[28~", Ext(63), kShift},
-      {"\x1b[29~", Ext(64), kShift},
-      {"\x1b[31~", Ext(65), kShift},
-      {"\x1b[32~", Ext(66), kShift},
-      {"\x1b[33~", Ext(67), kShift},
-      {"\x1b[34~", Ext(68), kShift},
+      {"\x1b[25~", K::kF3, kModShift},
+      {"\x1b[26~", K::kF4, kModShift},
+      {"\x1b[28~", K::kF5, kModShift},
+      {"\x1b[29~", K::kF6, kModShift},
+      {"\x1b[31~", K::kF7, kModShift},
+      {"\x1b[32~", K::kF8, kModShift},
+      {"\x1b[33~", K::kF9, kModShift},
+      {"\x1b[34~", K::kF10, kModShift},
       // Editing keys; 7 and 8 are rxvt's Home and End.
-      {"\x1b[1~", Ext(scan::kHome)},
-      {"\x1b[2~", Ext(scan::kIns)},
-      {"\x1b[3~", Ext(scan::kDel)},
-      {"\x1b[4~", Ext(scan::kEnd)},
-      {"\x1b[5~", Ext(scan::kPgUp)},
-      {"\x1b[6~", Ext(scan::kPgDn)},
-      {"\x1b[7~", Ext(scan::kHome)},
-      {"\x1b[8~", Ext(scan::kEnd)},
-      {"\x1b[H", Ext(scan::kHome)},
-      {"\x1b[F", Ext(scan::kEnd)},
-      {"\x1bOH", Ext(scan::kHome)},
-      {"\x1bOF", Ext(scan::kEnd)},
+      {"\x1b[1~", K::kHome},
+      {"\x1b[2~", K::kIns},
+      {"\x1b[3~", K::kDel},
+      {"\x1b[4~", K::kEnd},
+      {"\x1b[5~", K::kPageUp},
+      {"\x1b[6~", K::kPageDown},
+      {"\x1b[7~", K::kHome},
+      {"\x1b[8~", K::kEnd},
+      {"\x1b[H", K::kHome},
+      {"\x1b[F", K::kEnd},
+      {"\x1bOH", K::kHome},
+      {"\x1bOF", K::kEnd},
       // Cursor keys, normal and application mode; lower case is rxvt's Shift (CSI) and Ctrl (SS3)
       // form.
-      {"\x1b[A", Ext(scan::kUp)},
-      {"\x1b[B", Ext(scan::kDown)},
-      {"\x1b[C", Ext(scan::kRight)},
-      {"\x1b[D", Ext(scan::kLeft)},
-      {"\x1bOA", Ext(scan::kUp)},
-      {"\x1bOB", Ext(scan::kDown)},
-      {"\x1bOC", Ext(scan::kRight)},
-      {"\x1bOD", Ext(scan::kLeft)},
-      {"\x1b[a", Ext(scan::kUp), kShift},
-      {"\x1b[b", Ext(scan::kDown), kShift},
-      {"\x1b[c", Ext(scan::kRight), kShift},
-      {"\x1b[d", Ext(scan::kLeft), kShift},
-      {"\x1bOa", Ext(scan::kUp), kCtrl},
-      {"\x1bOb", Ext(scan::kDown), kCtrl},
-      {"\x1bOc", Ext(scan::kRight), kCtrl},
-      {"\x1bOd", Ext(scan::kLeft), kCtrl},
+      {"\x1b[A", K::kUp},
+      {"\x1b[B", K::kDown},
+      {"\x1b[C", K::kRight},
+      {"\x1b[D", K::kLeft},
+      {"\x1bOA", K::kUp},
+      {"\x1bOB", K::kDown},
+      {"\x1bOC", K::kRight},
+      {"\x1bOD", K::kLeft},
+      {"\x1b[a", K::kUp, kModShift},
+      {"\x1b[b", K::kDown, kModShift},
+      {"\x1b[c", K::kRight, kModShift},
+      {"\x1b[d", K::kLeft, kModShift},
+      {"\x1bOa", K::kUp, kModCtrl},
+      {"\x1bOb", K::kDown, kModCtrl},
+      {"\x1bOc", K::kRight, kModCtrl},
+      {"\x1bOd", K::kLeft, kModCtrl},
       // Shift+Tab, as the PC keyboard reports it.
-      {"\x1b[Z", Ext(scan::kShiftTab)},
+      {"\x1b[Z", K::kTab, kModShift},
       // Keypad centre key: no code.
-      {"\x1b[E", KeyCodes::None()},
-      {"\x1b[G", KeyCodes::None()},
-      {"\x1bOE", KeyCodes::None()},
-      // Keypad in application mode (a terminal may be left in it): the characters on the keys.
-      {"\x1bOM", Ch(13)},
-      {"\x1bOj", Ch('*')},
-      {"\x1bOk", Ch('+')},
-      {"\x1bOl", Ch(',')},
-      {"\x1bOm", Ch('-')},
-      {"\x1bOn", Ch('.')},
-      {"\x1bOo", Ch('/')},
-      {"\x1bOp", Ch('0')},
-      {"\x1bOq", Ch('1')},
-      {"\x1bOr", Ch('2')},
-      {"\x1bOs", Ch('3')},
-      {"\x1bOt", Ch('4')},
-      {"\x1bOu", Ch('5')},
-      {"\x1bOv", Ch('6')},
-      {"\x1bOw", Ch('7')},
-      {"\x1bOx", Ch('8')},
-      {"\x1bOy", Ch('9')},
-      {"\x1bOX", Ch('=')},
+      {"\x1b[E", K::kNone},
+      {"\x1b[G", K::kNone},
+      {"\x1bOE", K::kNone},
+      // Keypad in application mode (a terminal may be left in it): the characters on the keys;
+      // its Enter is Enter.
+      {"\x1bOM", K::kEnter},
+      {"\x1bOj", K::kKeypadMultiply},
+      {"\x1bOk", K::kKeypadPlus},
+      {"\x1bOl", K::kKeypadComma},
+      {"\x1bOm", K::kKeypadMinus},
+      {"\x1bOn", K::kKeypadPeriod},
+      {"\x1bOo", K::kKeypadDivide},
+      {"\x1bOp", KeypadDigit(0)},
+      {"\x1bOq", KeypadDigit(1)},
+      {"\x1bOr", KeypadDigit(2)},
+      {"\x1bOs", KeypadDigit(3)},
+      {"\x1bOt", KeypadDigit(4)},
+      {"\x1bOu", KeypadDigit(5)},
+      {"\x1bOv", KeypadDigit(6)},
+      {"\x1bOw", KeypadDigit(7)},
+      {"\x1bOx", KeypadDigit(8)},
+      {"\x1bOy", KeypadDigit(9)},
+      {"\x1bOX", K::kKeypadEqual},
   };
   return *table;
 }
@@ -159,7 +162,7 @@ int ModsFromParam(std::string_view param) {
   }
   if (m < 2) return 0;
   int bits = m - 1;
-  return (bits & (kShift | kAlt | kCtrl)) | ((bits & 8) ? kAlt : 0);
+  return (bits & (kModShift | kModAlt | kModCtrl)) | ((bits & 8) ? kModAlt : 0);
 }
 
 Normalized Normalize(std::string_view seq) {
@@ -185,9 +188,9 @@ Normalized Normalize(std::string_view seq) {
   size_t semi = params.find(';');
   std::string_view first = params.substr(0, semi);
   int mods = semi == std::string_view::npos ? 0 : ModsFromParam(params.substr(semi + 1));
-  if (final_byte == '^') mods |= kCtrl;
-  if (final_byte == '$') mods |= kShift;
-  if (final_byte == '@') mods |= kCtrl | kShift;
+  if (final_byte == '^') mods |= kModCtrl;
+  if (final_byte == '$') mods |= kModShift;
+  if (final_byte == '@') mods |= kModCtrl | kModShift;
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
     plain += first;
     plain += '~';
@@ -203,16 +206,16 @@ Normalized Normalize(std::string_view seq) {
 // over Ctrl, Ctrl over Shift. The keys that only the enhanced keyboard call reports (Ctrl+Up,
 // Alt+arrows, Ctrl+Ins, ...) give nothing; Shift leaves the editing and cursor keys as they are.
 KeyCodes WithModifiers(KeyCodes plain, int mods) {
-  if (mods == 0 || plain.count != 2) return mods & (kAlt | kCtrl) ? KeyCodes::None() : plain;
+  if (mods == 0 || plain.count != 2) return mods & (kModAlt | kModCtrl) ? KeyCodes::None() : plain;
   uint8_t s = plain.code[1];
   if (s >= scan::kF1 && s <= scan::kF10) {
     int n = s - scan::kF1;
-    if (mods & kAlt) return Ext(static_cast<uint8_t>(scan::kAltF1 + n));
-    if (mods & kCtrl) return Ext(static_cast<uint8_t>(scan::kCtrlF1 + n));
+    if (mods & kModAlt) return Ext(static_cast<uint8_t>(scan::kAltF1 + n));
+    if (mods & kModCtrl) return Ext(static_cast<uint8_t>(scan::kCtrlF1 + n));
     return Ext(static_cast<uint8_t>(scan::kShiftF1 + n));
   }
-  if (mods & kAlt) return KeyCodes::None();
-  if (!(mods & kCtrl)) return plain;
+  if (mods & kModAlt) return KeyCodes::None();
+  if (!(mods & kModCtrl)) return plain;
   switch (s) {
     case scan::kLeft:
       return Ext(scan::kCtrlLeft);
@@ -252,30 +255,148 @@ KeyCodes AltKey(uint8_t c) {
 // The keypad corner keys (ka1, ka3, kc1, kc3) are left out: their SS3 codes are the keypad's
 // digits in application mode, which the built-in table types as digits.
 constexpr std::array<TerminfoKey, 23> kTerminfoKeys = {{
-    {"kf1", KeyCodes::Extended(59)},
-    {"kf2", KeyCodes::Extended(60)},
-    {"kf3", KeyCodes::Extended(61)},
-    {"kf4", KeyCodes::Extended(62)},
-    {"kf5", KeyCodes::Extended(63)},
-    {"kf6", KeyCodes::Extended(64)},
-    {"kf7", KeyCodes::Extended(65)},
-    {"kf8", KeyCodes::Extended(66)},
-    {"kf9", KeyCodes::Extended(67)},
-    {"kf10", KeyCodes::Extended(68)},
-    {"kf11", KeyCodes{}},
-    {"kf12", KeyCodes{}},
-    {"khome", KeyCodes::Extended(71)},
-    {"kend", KeyCodes::Extended(79)},
-    {"kcuu1", KeyCodes::Extended(72)},
-    {"kcud1", KeyCodes::Extended(80)},
-    {"kcub1", KeyCodes::Extended(75)},
-    {"kcuf1", KeyCodes::Extended(77)},
-    {"kpp", KeyCodes::Extended(73)},
-    {"knp", KeyCodes::Extended(81)},
-    {"kich1", KeyCodes::Extended(82)},
-    {"kdch1", KeyCodes::Extended(83)},
-    {"kcbt", KeyCodes::Extended(15)},
+    {"kf1", K::kF1},
+    {"kf2", K::kF2},
+    {"kf3", K::kF3},
+    {"kf4", K::kF4},
+    {"kf5", K::kF5},
+    {"kf6", K::kF6},
+    {"kf7", K::kF7},
+    {"kf8", K::kF8},
+    {"kf9", K::kF9},
+    {"kf10", K::kF10},
+    {"kf11", K::kF11},
+    {"kf12", K::kF12},
+    {"khome", K::kHome},
+    {"kend", K::kEnd},
+    {"kcuu1", K::kUp},
+    {"kcud1", K::kDown},
+    {"kcub1", K::kLeft},
+    {"kcuf1", K::kRight},
+    {"kpp", K::kPageUp},
+    {"knp", K::kPageDown},
+    {"kich1", K::kIns},
+    {"kdch1", K::kDel},
+    {"kcbt", K::kTab, kModShift},
 }};
+
+// The console's codes of a key before modifiers.
+KeyCodes PlainCodes(KeyId key) {
+  switch (key) {
+    case K::kNone:
+    case K::kF11:
+    case K::kF12:
+      return KeyCodes::None();
+    case K::kEnter:
+      return Ch(kEnter);
+    case K::kTab:
+      return Ch('\t');
+    case K::kBackspace:
+      return Ch(kBackspace);
+    case K::kEscape:
+      return Ch(kEsc);
+    case K::kUp:
+      return Ext(scan::kUp);
+    case K::kDown:
+      return Ext(scan::kDown);
+    case K::kLeft:
+      return Ext(scan::kLeft);
+    case K::kRight:
+      return Ext(scan::kRight);
+    case K::kIns:
+      return Ext(scan::kIns);
+    case K::kDel:
+      return Ext(scan::kDel);
+    case K::kHome:
+      return Ext(scan::kHome);
+    case K::kEnd:
+      return Ext(scan::kEnd);
+    case K::kPageUp:
+      return Ext(scan::kPgUp);
+    case K::kPageDown:
+      return Ext(scan::kPgDn);
+    default:
+      break;
+  }
+  if (key >= K::kF1 && key <= K::kF10) {
+    return Ext(
+        static_cast<uint8_t>(scan::kF1 + (static_cast<int>(key) - static_cast<int>(K::kF1))));
+  }
+  // The keypad, from 0 to =, types the characters on its keys.
+  static constexpr char kKeypad[] = "0123456789*+,-./=";
+  const int at = static_cast<int>(key) - static_cast<int>(K::kKeypad0);
+  if (at >= 0 && at < static_cast<int>(sizeof kKeypad - 1))
+    return Ch(static_cast<uint8_t>(kKeypad[at]));
+  return KeyCodes::None();
+}
+
+constexpr uint8_t kAllKeys = static_cast<uint8_t>(K::kKeypadEqual) + 1;
+
+// The key and modifiers (the fewest) whose codes are {0, scan}; false when none has them.
+bool KeyOfScanCode(uint8_t scan_code, InputEvent& event) {
+  if (scan_code == 3) {  // Ctrl+Space
+    event = InputEvent::Char(0);
+    return true;
+  }
+  for (uint8_t mods = 0; mods <= (kModShift | kModAlt | kModCtrl); ++mods) {
+    for (uint8_t k = 1; k < kAllKeys; ++k) {
+      if (KeyCodesOf(static_cast<KeyId>(k), mods) == Ext(scan_code)) {
+        event = InputEvent::Key(static_cast<KeyId>(k), mods);
+        return true;
+      }
+    }
+  }
+  for (char c : std::string_view("abcdefghijklmnopqrstuvwxyz1234567890-=")) {
+    if (AltKey(static_cast<uint8_t>(c)) == Ext(scan_code)) {
+      event = InputEvent::Char(static_cast<char32_t>(c), kModAlt);
+      return true;
+    }
+  }
+  return false;
+}
+
+// What pasted bytes type at the console: the characters, with line ends as Enter; escape
+// sequences and other controls in a paste type nothing.
+void AppendPastedCodes(std::string_view text, std::vector<uint8_t>& out) {
+  std::string typed;
+  for (char c : text) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b == '\n') b = '\r';
+    if (b >= 0x20 || b == '\r' || b == '\t') typed += static_cast<char>(b);
+  }
+  std::vector<uint8_t> codes = KeyDecoder::DecodeAll(typed);
+  out.insert(out.end(), codes.begin(), codes.end());
+}
+
+// A mouse report's button code as xterm gives it: the button in the low two bits (3: none or a
+// release), Shift 4, Meta 8, Ctrl 16, a move 32, the wheel 64.
+InputEvent MouseEvent(unsigned code, int col, int row, bool release) {
+  InputEvent e = InputEvent::OfKind(InputEvent::Kind::kMouse);
+  e.mods = static_cast<uint8_t>(((code & 4) ? kModShift : 0) | ((code & 8) ? kModAlt : 0) |
+                                ((code & 16) ? kModCtrl : 0));
+  MouseReport& m = e.mouse;
+  m.motion = (code & 32) != 0;
+  m.col = col;
+  m.row = row;
+  const unsigned low = code & 3;
+  if (code & 128) {
+    m.button = 0;  // the extra buttons 8-11: nothing a program here asks for
+  } else if (code & 64) {
+    m.button = static_cast<uint8_t>(4 + low);
+    m.pressed = !release;
+  } else if (low == 3) {
+    m.button = 0;
+    m.pressed = false;
+  } else {
+    m.button = static_cast<uint8_t>(low + 1);
+    m.pressed = !release;
+  }
+  return e;
+}
+
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr size_t kPasteChunk = 64 * 1024;  // a long paste is handed out in pieces of this size
 
 }  // namespace
 
@@ -283,25 +404,124 @@ std::span<const TerminfoKey> TerminfoKeyCaps() {
   return kTerminfoKeys;
 }
 
+KeyCodes KeyCodesOf(KeyId key, uint8_t mods) {
+  if (key == K::kTab && mods == kModShift) return Ext(scan::kShiftTab);
+  return WithModifiers(PlainCodes(key), mods);
+}
+
+void AppendKeyCodes(const InputEvent& event, std::vector<uint8_t>& out) {
+  KeyCodes codes;
+  switch (event.kind) {
+    case InputEvent::Kind::kChar:
+      if (event.ch >= 0x80) {
+        // Only the letters and signs above 127: a typed picture such as an arrow must not pass
+        // for a control code (the glyph of 27 would act as Esc). Alt with one has no code.
+        auto code = UnicodeToCp437(event.ch);
+        if (code && *code >= 128 && !(event.mods & kModAlt)) codes = Ch(*code);
+      } else if (event.mods & kModAlt) {
+        codes = AltKey(static_cast<uint8_t>(event.ch));
+      } else if (event.ch == 0) {
+        codes = Ext(3);  // Ctrl+Space, Ctrl+@, Ctrl+2: the PC keyboard gives them as key 3
+      } else {
+        codes = Ch(static_cast<uint8_t>(event.ch));
+      }
+      break;
+    case InputEvent::Kind::kKey:
+      codes = KeyCodesOf(event.key, event.mods);
+      break;
+    case InputEvent::Kind::kPasteText:
+      AppendPastedCodes(event.text, out);
+      return;
+    default:
+      return;
+  }
+  out.insert(out.end(), codes.code, codes.code + codes.count);
+}
+
+std::vector<InputEvent> EventsOfKeyCodes(std::span<const uint8_t> codes) {
+  std::vector<InputEvent> events;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const uint8_t c = codes[i];
+    if (c == 0) {
+      if (i + 1 == codes.size()) break;
+      InputEvent e;
+      if (KeyOfScanCode(codes[++i], e)) events.push_back(e);
+      continue;
+    }
+    switch (c) {
+      case kBackspace:
+        events.push_back(InputEvent::Key(K::kBackspace));
+        break;
+      case '\t':
+        events.push_back(InputEvent::Key(K::kTab));
+        break;
+      case kEnter:
+        events.push_back(InputEvent::Key(K::kEnter));
+        break;
+      case kEsc:
+        events.push_back(InputEvent::Key(K::kEscape));
+        break;
+      default:
+        events.push_back(InputEvent::Char(c < 128 ? char32_t{c} : Cp437ToUnicode(c)));
+    }
+  }
+  return events;
+}
+
 KeyDecoder::KeyDecoder() {
   for (const auto& b : Builtins()) {
-    sequences_[std::string(b.bytes)] = {b.codes, static_cast<uint8_t>(b.mods)};
+    sequences_[std::string(b.bytes)] = {b.key, static_cast<uint8_t>(b.mods)};
   }
 }
 
-void KeyDecoder::AddSequence(std::string_view bytes, KeyCodes codes) {
+void KeyDecoder::AddSequence(std::string_view bytes, KeyId key, uint8_t mods) {
   if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != kEsc) return;
-  sequences_[std::string(bytes)] = {codes, 0};
+  sequences_[std::string(bytes)] = {key, mods};
+}
+
+void KeyDecoder::AddSequence(std::string_view bytes, KeyCodes codes) {
+  std::vector<InputEvent> events =
+      EventsOfKeyCodes(std::span<const uint8_t>(codes.code, codes.count));
+  if (events.empty() || events[0].kind != InputEvent::Kind::kKey) {
+    AddSequence(bytes, K::kNone);
+  } else {
+    AddSequence(bytes, events[0].key, events[0].mods);
+  }
 }
 
 void KeyDecoder::Emit(const SequenceKey& key, int more_mods) {
-  Emit(WithModifiers(key.codes, key.mods | more_mods));
+  if (key.key == K::kNone) return;  // known, and no key a program is told of
+  Emit(InputEvent::Key(key.key, static_cast<uint8_t>(key.mods | more_mods)));
+}
+
+void KeyDecoder::EmitByte(uint8_t byte, uint8_t mods) {
+  switch (byte) {
+    case '\r':
+      Emit(InputEvent::Key(K::kEnter, mods));
+      break;
+    case '\t':
+      Emit(InputEvent::Key(K::kTab, mods));
+      break;
+    case 0x7f:  // DEL, which terminals send for Backspace
+      Emit(InputEvent::Key(K::kBackspace, mods));
+      break;
+    default:
+      // Printable ASCII, Ctrl+letter (1-26, Ctrl+J 10, Ctrl+H 8), 28-31, and 0 (Ctrl+Space).
+      Emit(InputEvent::Char(byte, mods));
+  }
 }
 
 std::vector<uint8_t> KeyDecoder::TakeKeys() {
   std::vector<uint8_t> keys;
-  keys.swap(out_);
+  for (const InputEvent& e : TakeEvents()) AppendKeyCodes(e, keys);
   return keys;
+}
+
+std::vector<InputEvent> KeyDecoder::TakeEvents() {
+  EmitPasteText(false);
+  std::vector<InputEvent> events;
+  events.swap(out_);
+  return events;
 }
 
 std::vector<uint8_t> KeyDecoder::DecodeAll(std::string_view bytes) {
@@ -311,16 +531,16 @@ std::vector<uint8_t> KeyDecoder::DecodeAll(std::string_view bytes) {
   return decoder.TakeKeys();
 }
 
-void KeyDecoder::Emit(const KeyCodes& codes) {
-  for (int i = 0; i < codes.count; ++i) out_.push_back(codes.code[i]);
-}
-
 void KeyDecoder::Feed(std::string_view bytes) {
   for (char c : bytes) Feed(static_cast<uint8_t>(c));
 }
 
 void KeyDecoder::Feed(uint8_t byte) {
-  if (esc_.empty()) {
+  if (in_paste_) {
+    FeedPaste(byte);
+  } else if (x10_need_ > 0) {
+    FeedX10(byte);
+  } else if (esc_.empty()) {
     FeedPlain(byte);
   } else {
     FeedEscape(byte);
@@ -332,22 +552,10 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
     FeedUtf8(byte);
     return;
   }
-  switch (byte) {
-    case kEsc:
-      esc_.assign(1, static_cast<char>(kEsc));
-      break;
-    case 0:
-      // Ctrl+Space, Ctrl+@, Ctrl+2: the PC keyboard gives them as extended key 3.
-      Emit(KeyCodes::Extended(3));
-      break;
-    case 13:
-      Emit(13);
-      break;
-    case 127:
-      Emit(8);
-      break;
-    default:
-      Emit(byte);  // printable ASCII, Ctrl+letter (1-26, Ctrl+J 10), Tab, and 28-31
+  if (byte == kEsc) {
+    esc_.assign(1, static_cast<char>(kEsc));
+  } else {
+    EmitByte(byte, 0);
   }
 }
 
@@ -363,13 +571,11 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
     utf8_cp_ = (utf8_cp_ << 6) | (byte & 0x3F);
     if (--utf8_need_ > 0) return;
     static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    char32_t cp = utf8_cp_;
+    const char32_t cp = utf8_cp_;
+    const uint8_t mods = alt_utf8_ ? kModAlt : 0;
+    alt_utf8_ = false;
     if (cp < kMin[utf8_len_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    // Only the letters and signs above 127: a typed picture such as an arrow must not pass for a
-    // control code (the glyph of 27 would act as Esc).
-    auto code = UnicodeToCp437(cp);
-    if (code && *code >= 128 && !alt_utf8_) Emit(*code);
-    alt_utf8_ = false;  // Alt with a letter the PC keyboard has no code for
+    Emit(InputEvent::Char(cp, mods));
     return;
   }
   if (byte >= 0xC2 && byte <= 0xDF) {
@@ -392,7 +598,7 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
   if (esc_.size() == 1) {
     if (byte == kEsc) {
       // Esc pressed twice: the first one is a key of its own.
-      Emit(27);
+      Emit(InputEvent::Key(K::kEscape));
       return;
     }
     esc_ += static_cast<char>(byte);
@@ -400,6 +606,12 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
   } else if (esc_[1] == '[') {
     if (esc_ == "\x1b[" && byte == '[') {  // Linux console F1-F5: ESC [ [ letter
       esc_ += '[';
+      return;
+    }
+    if (esc_ == "\x1b[" && byte == 'M' && mouse_reports_) {  // X10 mouse: three bytes follow
+      esc_.clear();
+      x10_.clear();
+      x10_need_ = 3;
       return;
     }
     bool linux_fkey = esc_ == "\x1b[[";
@@ -456,7 +668,7 @@ void KeyDecoder::EmitAlt() {
   std::string rest = esc_.substr(1);
   esc_.clear();
   if (rest.empty()) {
-    Emit(27);
+    Emit(InputEvent::Key(K::kEscape));
     return;
   }
   uint8_t first = static_cast<uint8_t>(rest[0]);
@@ -465,7 +677,7 @@ void KeyDecoder::EmitAlt() {
     FeedUtf8(first);
     if (utf8_need_ == 0) alt_utf8_ = false;
   } else {
-    Emit(AltKey(first));
+    EmitByte(first, kModAlt);
   }
   for (size_t i = 1; i < rest.size(); ++i) Feed(static_cast<uint8_t>(rest[i]));
 }
@@ -479,9 +691,46 @@ void KeyDecoder::Hold(uint8_t byte) {
   }
 }
 
+bool KeyDecoder::FinishSpecial() {
+  if (esc_ == kPasteStart) {
+    Emit(InputEvent::OfKind(InputEvent::Kind::kPasteStart));
+    in_paste_ = true;
+    paste_.clear();
+    return true;
+  }
+  // SGR mouse report: ESC [ < button ; column ; row, M for a press or move, m for a release.
+  if (esc_.size() < 4 || esc_[2] != '<' || (esc_.back() != 'M' && esc_.back() != 'm')) {
+    return false;
+  }
+  unsigned numbers[3] = {0, 0, 0};
+  size_t n = 0;
+  bool digit = false;
+  for (size_t i = 3; i + 1 < esc_.size(); ++i) {
+    const char c = esc_[i];
+    if (c >= '0' && c <= '9' && numbers[n] < 100000) {
+      numbers[n] = numbers[n] * 10 + static_cast<unsigned>(c - '0');
+      digit = true;
+    } else if (c == ';' && digit && n < 2) {
+      ++n;
+      digit = false;
+    } else {
+      return true;  // not a report after all: swallowed
+    }
+  }
+  if (n == 2 && digit) {
+    Emit(MouseEvent(numbers[0], static_cast<int>(numbers[1]), static_cast<int>(numbers[2]),
+                    esc_.back() == 'm'));
+  }
+  return true;
+}
+
 void KeyDecoder::FinishSequence() {
   if (overlong_) {
     overlong_ = false;
+    esc_.clear();
+    return;
+  }
+  if (FinishSpecial()) {
     esc_.clear();
     return;
   }
@@ -497,7 +746,68 @@ void KeyDecoder::FinishSequence() {
   esc_.clear();
 }
 
+void KeyDecoder::FeedX10(uint8_t byte) {
+  x10_ += static_cast<char>(byte);
+  if (--x10_need_ > 0) return;
+  auto at = [this](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(x10_[i])); };
+  // Each value comes as a byte 32 above it; a release does not say which button it lets go.
+  if (at(0) >= 32 && at(1) > 32 && at(2) > 32) {
+    const unsigned code = at(0) - 32;
+    Emit(MouseEvent(code, static_cast<int>(at(1) - 32), static_cast<int>(at(2) - 32),
+                    (code & 3) == 3 && !(code & 96)));
+  }
+  x10_.clear();
+}
+
+void KeyDecoder::FeedPaste(uint8_t byte) {
+  paste_ += static_cast<char>(byte);
+  if (paste_.size() >= kPasteEnd.size() &&
+      std::string_view(paste_).substr(paste_.size() - kPasteEnd.size()) == kPasteEnd) {
+    paste_.resize(paste_.size() - kPasteEnd.size());
+    EmitPasteText(true);
+    in_paste_ = false;
+    Emit(InputEvent::OfKind(InputEvent::Kind::kPasteEnd));
+    return;
+  }
+  if (paste_.size() >= kPasteChunk) EmitPasteText(false);
+}
+
+bool KeyDecoder::PasteTextReady() const {
+  return in_paste_ && !paste_.empty();
+}
+
+void KeyDecoder::EmitPasteText(bool all) {
+  if (!in_paste_ || paste_.empty()) return;
+  size_t cut = paste_.size();
+  if (!all) {
+    // What may be the start of the end marker, or of a character, waits for the next bytes.
+    for (size_t keep = std::min(paste_.size(), kPasteEnd.size() - 1); keep > 0; --keep) {
+      if (std::string_view(paste_).substr(paste_.size() - keep) == kPasteEnd.substr(0, keep)) {
+        cut -= keep;
+        break;
+      }
+    }
+    for (size_t back = 1; back <= 3 && back <= cut; ++back) {
+      const uint8_t b = static_cast<uint8_t>(paste_[cut - back]);
+      if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (length > back) cut -= back;
+      break;
+    }
+  }
+  if (cut == 0) return;
+  InputEvent e = InputEvent::OfKind(InputEvent::Kind::kPasteText);
+  e.text = paste_.substr(0, cut);
+  paste_.erase(0, cut);
+  Emit(std::move(e));
+}
+
 void KeyDecoder::Timeout() {
+  if (x10_need_ > 0) {  // a mouse report cut short
+    x10_need_ = 0;
+    x10_.clear();
+    return;
+  }
   if (esc_.empty()) return;
   if (overlong_) {
     overlong_ = false;

@@ -53,6 +53,78 @@ TermColour FromVterm(const VTermColor& c) {
   return out;
 }
 
+VTermKey VtermKeyOf(KeyId key) {
+  switch (key) {
+    case KeyId::kNone:
+      return VTERM_KEY_NONE;
+    case KeyId::kEnter:
+      return VTERM_KEY_ENTER;
+    case KeyId::kTab:
+      return VTERM_KEY_TAB;
+    case KeyId::kBackspace:
+      return VTERM_KEY_BACKSPACE;
+    case KeyId::kEscape:
+      return VTERM_KEY_ESCAPE;
+    case KeyId::kUp:
+      return VTERM_KEY_UP;
+    case KeyId::kDown:
+      return VTERM_KEY_DOWN;
+    case KeyId::kLeft:
+      return VTERM_KEY_LEFT;
+    case KeyId::kRight:
+      return VTERM_KEY_RIGHT;
+    case KeyId::kIns:
+      return VTERM_KEY_INS;
+    case KeyId::kDel:
+      return VTERM_KEY_DEL;
+    case KeyId::kHome:
+      return VTERM_KEY_HOME;
+    case KeyId::kEnd:
+      return VTERM_KEY_END;
+    case KeyId::kPageUp:
+      return VTERM_KEY_PAGEUP;
+    case KeyId::kPageDown:
+      return VTERM_KEY_PAGEDOWN;
+    case KeyId::kKeypadMultiply:
+      return VTERM_KEY_KP_MULT;
+    case KeyId::kKeypadPlus:
+      return VTERM_KEY_KP_PLUS;
+    case KeyId::kKeypadComma:
+      return VTERM_KEY_KP_COMMA;
+    case KeyId::kKeypadMinus:
+      return VTERM_KEY_KP_MINUS;
+    case KeyId::kKeypadPeriod:
+      return VTERM_KEY_KP_PERIOD;
+    case KeyId::kKeypadDivide:
+      return VTERM_KEY_KP_DIVIDE;
+    case KeyId::kKeypadEqual:
+      return VTERM_KEY_KP_EQUAL;
+    default:
+      break;
+  }
+  const int k = static_cast<int>(key);
+  if (key >= KeyId::kF1 && key <= KeyId::kF12) {
+    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(1 + k - static_cast<int>(KeyId::kF1)));
+  }
+  if (key >= KeyId::kKeypad0 && key <= KeyId::kKeypad9) {
+    return static_cast<VTermKey>(VTERM_KEY_KP_0 + (k - static_cast<int>(KeyId::kKeypad0)));
+  }
+  return VTERM_KEY_NONE;
+}
+
+HostTerminalModes::Mouse MouseOf(int prop) {
+  switch (prop) {
+    case VTERM_PROP_MOUSE_CLICK:
+      return HostTerminalModes::Mouse::kClicks;
+    case VTERM_PROP_MOUSE_DRAG:
+      return HostTerminalModes::Mouse::kDrags;
+    case VTERM_PROP_MOUSE_MOVE:
+      return HostTerminalModes::Mouse::kMoves;
+    default:
+      return HostTerminalModes::Mouse::kOff;
+  }
+}
+
 uint8_t Cp437Of(uint32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
   if (cp == 0 || cp > 0x10FFFF) return ' ';  // empty, or the right half of a wide character
@@ -139,6 +211,10 @@ TermScreen::TermScreen(Console& con) {
       auto* self = static_cast<TermScreen*>(user);
       if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = val->boolean != 0;
       if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean != 0;
+      if (prop == VTERM_PROP_MOUSE) {
+        self->mouse_ = MouseOf(val->number);
+        if (self->mouse_ == HostTerminalModes::Mouse::kOff) self->mouse_held_ = 0;
+      }
       self->changed_ = true;
       return 1;
     };
@@ -233,49 +309,81 @@ void TermScreen::Feed(const char* bytes, size_t n) {
   changed_ = true;
 }
 
-std::string TermScreen::ProgramKeys(std::string_view typed) {
-  std::string out;
-  out.reserve(typed.size());
-  size_t i = 0;
-  while (i < typed.size()) {
-    // ESC [ X or ESC O X for X one of A B C D H F: a terminal sends either, by its mode.
-    if (typed[i] == '\x1b' && i + 2 < typed.size() &&
-        (typed[i + 1] == '[' || typed[i + 1] == 'O')) {
-      VTermKey key = VTERM_KEY_NONE;
-      switch (typed[i + 2]) {
-        case 'A':
-          key = VTERM_KEY_UP;
-          break;
-        case 'B':
-          key = VTERM_KEY_DOWN;
-          break;
-        case 'C':
-          key = VTERM_KEY_RIGHT;
-          break;
-        case 'D':
-          key = VTERM_KEY_LEFT;
-          break;
-        case 'H':
-          key = VTERM_KEY_HOME;
-          break;
-        case 'F':
-          key = VTERM_KEY_END;
-          break;
-        default:
-          break;
+void TermScreen::EncodeInput(const InputEvent& event, std::string& out) {
+  // libvterm writes what it encodes to its output, where the terminal's answers collect too.
+  const size_t before = replies_.size();
+  const auto mods = static_cast<VTermModifier>(event.mods & VTERM_ALL_MODS_MASK);
+  switch (event.kind) {
+    case InputEvent::Kind::kChar:
+      if ((mods & VTERM_MOD_ALT) && event.ch >= 0x80) {
+        // Alt as a leading Esc, as xterm sends it: libvterm would cut the character to a byte.
+        vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
+        vterm_keyboard_unichar(vt_, event.ch, static_cast<VTermModifier>(mods & ~VTERM_MOD_ALT));
+      } else {
+        vterm_keyboard_unichar(vt_, event.ch, mods);
       }
-      if (key != VTERM_KEY_NONE) {
-        size_t before = replies_.size();
-        vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
-        out += replies_.substr(before);
-        replies_.resize(before);
-        i += 3;
-        continue;
-      }
-    }
-    out += typed[i++];
+      break;
+    case InputEvent::Kind::kKey:
+      vterm_keyboard_key(vt_, VtermKeyOf(event.key), mods);
+      break;
+    case InputEvent::Kind::kPasteStart:
+      vterm_keyboard_start_paste(vt_);
+      break;
+    case InputEvent::Kind::kPasteEnd:
+      vterm_keyboard_end_paste(vt_);
+      break;
+    case InputEvent::Kind::kMouse:
+      EncodeMouse(event);
+      break;
+    case InputEvent::Kind::kPasteText:
+      break;
   }
-  return out;
+  out.append(replies_, before, std::string::npos);
+  replies_.resize(before);
+  if (event.kind == InputEvent::Kind::kPasteText) out += event.text;  // as pasted
+}
+
+void TermScreen::EncodeMouse(const InputEvent& event) {
+  // libvterm 0.1.4 reports buttons also to a program that never asked for them.
+  if (mouse_ == HostTerminalModes::Mouse::kOff) return;
+  const MouseReport& m = event.mouse;
+  const auto mods = static_cast<VTermModifier>(event.mods & VTERM_ALL_MODS_MASK);
+  const bool inside = m.col >= 1 && m.col <= kScreenCols && m.row >= 1 && m.row <= kScreenRows;
+  const bool release = !m.pressed && !m.motion;
+  const uint8_t bit =
+      m.button >= 1 && m.button <= 3 ? static_cast<uint8_t>(1 << (m.button - 1)) : 0;
+  // A press on the screen is let go of where the program can see it, wherever it is released.
+  const bool held = release && (m.button == 0 ? mouse_held_ != 0 : (mouse_held_ & bit) != 0);
+  if (!inside && !held) return;
+  vterm_mouse_move(vt_, std::clamp(m.row, 1, kScreenRows) - 1,
+                   std::clamp(m.col, 1, kScreenCols) - 1, mods);
+  if (m.motion) return;
+  if (m.button >= 4) {
+    if (m.pressed) vterm_mouse_button(vt_, m.button, true, mods);  // the wheel has no release
+    return;
+  }
+  if (m.button == 0) {  // a release that does not say which button: every one held
+    for (int b = 1; b <= 3; ++b) {
+      if (mouse_held_ & (1 << (b - 1))) vterm_mouse_button(vt_, b, false, mods);
+    }
+    mouse_held_ = 0;
+    return;
+  }
+  if (release && !held) return;  // its press was off the screen
+  vterm_mouse_button(vt_, m.button, m.pressed, mods);
+  mouse_held_ = static_cast<uint8_t>(m.pressed ? mouse_held_ | bit : mouse_held_ & ~bit);
+}
+
+HostTerminalModes TermScreen::WantedModes() {
+  HostTerminalModes modes;
+  modes.mouse = mouse_;
+  // libvterm keeps the bracketed-paste mode to itself; the start of a paste says something
+  // only when the program has asked for it.
+  const size_t before = replies_.size();
+  vterm_keyboard_start_paste(vt_);
+  modes.bracketed_paste = replies_.size() > before;
+  replies_.resize(before);
+  return modes;
 }
 
 std::string TermScreen::TakeReplies() {

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vterm_guard.h"
 #include "platform/console.h"
+#include "platform/frontend.h"
+#include "platform/input_event.h"
+#include "platform/vterm_guard.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -46,9 +48,13 @@ class TermScreen {
   void Feed(const char* bytes, size_t n);
   // Turns off jump scroll (for comparing both ways in tests).
   void SetJumpScroll(bool on) { jump_scroll_ = on; }
-  // The user's keys for the program: the cursor keys (arrows, Home, End) in the form the
-  // program has asked the terminal for (normal or application mode), all else as typed.
-  std::string ProgramKeys(std::string_view typed);
+  // The user's input for the program, appended to `out` as an xterm sends it in the modes the
+  // program has set (cursor keys, keypad, bracketed paste, mouse reports and their encoding):
+  // libvterm encodes it, whatever terminal the user has. A mouse report outside the 80 x 25
+  // screen is dropped, but for the release of a button pressed on it.
+  void EncodeInput(const InputEvent& event, std::string& out);
+  // What the program has asked of its terminal that the real one must do for it.
+  HostTerminalModes WantedModes();
   // What the terminal answers (cursor position reports, device attributes), to go to the program.
   std::string TakeReplies();
   // Something changed since the last CopyTo.
@@ -62,6 +68,7 @@ class TermScreen {
  private:
   void Load(Console& con);
   size_t JumpPoint(const char* bytes, size_t n);
+  void EncodeMouse(const InputEvent& event);
 
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
@@ -70,6 +77,8 @@ class TermScreen {
   bool changed_ = true;
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
+  HostTerminalModes::Mouse mouse_ = HostTerminalModes::Mouse::kOff;  // as the program asked
+  uint8_t mouse_held_ = 0;  // bit n-1: button n pressed, as the program was told
   int bells_ = 0;
   bool jump_scroll_ = true;
   bool plain_ = true;  // nothing but text, CR, LF, TAB and BS since the start

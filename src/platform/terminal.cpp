@@ -52,6 +52,9 @@ bool IsFault(int sig) {
 struct RestoreState {
   char bytes[512];  // sgr0, leave the alternate screen, cursor visible
   size_t length = 0;
+  // Turns off what a host program had the terminal do (bracketed paste, mouse reports).
+  char modes_off[64];
+  volatile sig_atomic_t modes_off_length = 0;
   termios modes{};  // the terminal modes found at start
   bool have_modes = false;
   volatile sig_atomic_t active = 0;     // the terminal is ours and must be given back
@@ -82,6 +85,7 @@ void WriteAll(int fd, const char* p, size_t n) {
 void RestoreFromSignal() {
   if (!g_restore.active) return;
   g_restore.active = 0;
+  WriteAll(STDOUT_FILENO, g_restore.modes_off, static_cast<size_t>(g_restore.modes_off_length));
   WriteAll(STDOUT_FILENO, g_restore.bytes, g_restore.length);
   if (g_restore.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
 }
@@ -116,6 +120,7 @@ void AtExitRestore() {
   // exit() from inside the program does not run the owner's destructor.
   if (g_restore.active) {
     g_restore.active = 0;
+    WriteAll(STDOUT_FILENO, g_restore.modes_off, static_cast<size_t>(g_restore.modes_off_length));
     endwin();
   }
 }
@@ -197,13 +202,27 @@ const char* Cap(const char* name) {
   return s;
 }
 
-// From the terminal description that is current.
-std::vector<std::pair<std::string, KeyCodes>> CurrentTerminfoKeys() {
-  std::vector<std::pair<std::string, KeyCodes>> keys;
+// From the terminal description that is current: each key's sequence.
+std::vector<std::pair<std::string, const TerminfoKey*>> CurrentTerminfoKeys() {
+  std::vector<std::pair<std::string, const TerminfoKey*>> keys;
   for (const TerminfoKey& key : TerminfoKeyCaps()) {
-    if (const char* s = Cap(key.capname)) keys.emplace_back(s, key.codes);
+    if (const char* s = Cap(key.capname)) keys.emplace_back(s, &key);
   }
   return keys;
+}
+
+// The private modes of the terminal that send mouse reports of each kind.
+const char* MouseMode(HostTerminalModes::Mouse mouse) {
+  switch (mouse) {
+    case HostTerminalModes::Mouse::kClicks:
+      return "1000";
+    case HostTerminalModes::Mouse::kDrags:
+      return "1002";
+    case HostTerminalModes::Mouse::kMoves:
+      return "1003";
+    default:
+      return nullptr;
+  }
 }
 
 // What a signal handler writes to give the screen back: attributes off, the main screen (or, on
@@ -237,7 +256,9 @@ std::vector<std::pair<std::string, KeyCodes>> TerminfoKeySequences(const char* t
   int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   int err = 0;
   if (setupterm(term, fd >= 0 ? fd : STDERR_FILENO, &err) == OK) {
-    keys = CurrentTerminfoKeys();
+    for (const auto& [bytes, key] : CurrentTerminfoKeys()) {
+      keys.emplace_back(bytes, KeyCodesOf(key->key, key->mods));
+    }
     del_curterm(cur_term);
   }
   set_curterm(saved);
@@ -336,7 +357,9 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   SetUpColours();
   if (!utf8_) SetUpNarrowGlyphs();
   // Where the terminal's description knows a sequence the built-in table does not.
-  for (const auto& [bytes, codes] : CurrentTerminfoKeys()) decoder_.AddSequence(bytes, codes);
+  for (const auto& [bytes, key] : CurrentTerminfoKeys()) {
+    decoder_.AddSequence(bytes, key->key, key->mods);
+  }
 
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -398,6 +421,7 @@ void TerminalFrontEnd::SetUpColours() {
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   if (screen_ != nullptr) {
+    if (!suspended_ && g_restore.active) SetHostModes({});
     if (!suspended_ && g_restore.active) endwin();
     g_restore.active = 0;
     g_restore.suspended = 0;
@@ -490,15 +514,17 @@ void TerminalFrontEnd::Present(const Screen& screen, bool cursor_visible, int cu
                                int cursor_row, bool force) {
   if (suspended_) return;
   if (g_restore.resized) HandleResize();
-  if (too_small_) WaitUntilLargeEnough();
-  if (have_sent_ && SameView(screen, cursor_visible, cursor_col, cursor_row, sent_.screen,
-                             sent_.cursor_visible, sent_.cursor_col, sent_.cursor_row)) {
+  // A host program goes on while the notice shows: its latest frame waits for the resize.
+  if (too_small_ && !host_input_) WaitUntilLargeEnough();
+  if (have_sent_ && !too_small_ &&
+      SameView(screen, cursor_visible, cursor_col, cursor_row, sent_.screen, sent_.cursor_visible,
+               sent_.cursor_col, sent_.cursor_row)) {
     have_held_ = false;
     return;
   }
   // Block loops land here after every record, mostly too soon for a frame: the held frame is
   // filled in place, one copy of the screen and no more.
-  const bool hold = !force && have_sent_ && Clock::now() < NextFrameAllowed();
+  const bool hold = too_small_ || (!force && have_sent_ && Clock::now() < NextFrameAllowed());
   Frame& frame = hold ? held_ : next_;
   frame.screen = screen;
   frame.cursor_visible = cursor_visible;
@@ -535,7 +561,15 @@ void TerminalFrontEnd::SettleEscape() {
   int delay_ms = decoder_.PendingEscapeBytes() <= 2 ? kEscapeDelayMs : kSequenceDelayMs;
   if (Clock::now() - last_input_ < std::chrono::milliseconds(delay_ms)) return;
   decoder_.Timeout();
-  for (uint8_t k : decoder_.TakeKeys()) keys_.push_back(k);
+  TakeDecoded();
+}
+
+void TerminalFrontEnd::TakeDecoded() {
+  if (host_input_) {
+    for (InputEvent& e : decoder_.TakeEvents()) host_events_.push_back(std::move(e));
+  } else {
+    for (uint8_t k : decoder_.TakeKeys()) keys_.push_back(k);
+  }
 }
 
 void TerminalFrontEnd::Pump(int64_t timeout_us) {
@@ -566,13 +600,13 @@ void TerminalFrontEnd::Pump(int64_t timeout_us) {
 }
 
 void TerminalFrontEnd::ReadInput() {
-  uint8_t buf[256];
+  uint8_t buf[4096];  // a paste comes in one burst
   ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) HangUp();
   for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i]);
   last_input_ = Clock::now();
-  for (uint8_t k : decoder_.TakeKeys()) keys_.push_back(k);
+  TakeDecoded();
 }
 
 void TerminalFrontEnd::HangUp() {
@@ -687,22 +721,69 @@ TimeOfDay TerminalFrontEnd::Now() {
   return t;
 }
 
-int TerminalFrontEnd::RawInputFd() {
+void TerminalFrontEnd::StartHostInput() {
+  host_input_ = true;
+  // Typed ahead after the line that started the program: the program's.
+  std::vector<uint8_t> held(keys_.begin(), keys_.end());
+  keys_.clear();
+  host_events_ = EventsOfKeyCodes(held);
+}
+
+int TerminalFrontEnd::ReadHostInput(std::vector<InputEvent>& events) {
+  if (g_restore.resized) HandleResize();
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0) {
+    if (fd.revents & POLLIN) {
+      ReadInput();
+    } else if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      HangUp();
+    }
+  }
+  SettleEscape();
+  for (InputEvent& e : host_events_) events.push_back(std::move(e));
+  host_events_.clear();
+  if (!decoder_.PendingEscape()) return -1;
+  int delay_ms = decoder_.PendingEscapeBytes() <= 2 ? kEscapeDelayMs : kSequenceDelayMs;
+  auto due = last_input_ + std::chrono::milliseconds(delay_ms);
+  return static_cast<int>((MicrosUntil(due) + 999) / 1000);
+}
+
+void TerminalFrontEnd::EndHostInput() {
+  SetHostModes({});
+  host_input_ = false;
+  host_events_.clear();
+}
+
+int TerminalFrontEnd::HostInputFd() {
   return STDIN_FILENO;
 }
 
-void TerminalFrontEnd::ReadRaw(std::string& bytes) {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) <= 0) return;
-  if (!(fd.revents & POLLIN)) {
-    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-    return;
+void TerminalFrontEnd::SetHostModes(const HostTerminalModes& modes) {
+  if (modes == host_modes_) return;
+  // The mouse modes by number, each reported in the SGR form (1006), which has no limit on the
+  // column and says which button is let go.
+  auto mouse_on = [](const char* mode) { return std::string("\x1b[?") + mode + "h\x1b[?1006h"; };
+  auto mouse_off = [](const char* mode) { return std::string("\x1b[?1006l\x1b[?") + mode + "l"; };
+  std::string out;
+  if (modes.mouse != host_modes_.mouse) {
+    if (const char* old = MouseMode(host_modes_.mouse)) out += mouse_off(old);
+    if (const char* mode = MouseMode(modes.mouse)) out += mouse_on(mode);
   }
-  char buf[4096];
-  ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n <= 0) HangUp();
-  bytes.append(buf, static_cast<size_t>(n));
+  if (modes.bracketed_paste != host_modes_.bracketed_paste) {
+    out += modes.bracketed_paste ? "\x1b[?2004h" : "\x1b[?2004l";
+  }
+  host_modes_ = modes;
+  decoder_.SetMouseReports(modes.mouse != HostTerminalModes::Mouse::kOff);
+  // What a signal handler sends to undo them; never half-written while it may read it.
+  std::string off;
+  if (const char* mode = MouseMode(modes.mouse)) off += mouse_off(mode);
+  if (modes.bracketed_paste) off += "\x1b[?2004l";
+  g_restore.modes_off_length = 0;
+  std::memcpy(g_restore.modes_off, off.data(), std::min(off.size(), sizeof g_restore.modes_off));
+  g_restore.modes_off_length =
+      static_cast<sig_atomic_t>(std::min(off.size(), sizeof g_restore.modes_off));
+  std::fflush(stdout);
+  WriteAll(STDOUT_FILENO, out.data(), out.size());
 }
 
 void TerminalFrontEnd::Bell() {

@@ -41,8 +41,13 @@ class TerminalFrontEnd : public FrontEnd {
   void Suspend() override;
   void Resume() override;
   // Standard input, read as it comes; a hangup ends the program as at the menu.
-  int RawInputFd() override;
-  void ReadRaw(std::string& bytes) override;
+  void StartHostInput() override;
+  int ReadHostInput(std::vector<InputEvent>& events) override;
+  void EndHostInput() override;
+  int HostInputFd() override;
+  // Bracketed paste (mode 2004) and mouse reports (1000, 1002 or 1003, SGR-encoded by 1006) on
+  // the terminal; a signal that ends the program turns them off with the rest.
+  void SetHostModes(const HostTerminalModes& modes) override;
 
   // Escape delay: how long a lone Esc waits for the rest of a sequence before it counts as the
   // Esc key, and how long a begun sequence may take to finish before it is dropped.
@@ -68,6 +73,7 @@ class TerminalFrontEnd : public FrontEnd {
   // Waits up to `timeout_us` (-1: no limit) for input or a resize and handles what came.
   void Pump(int64_t timeout_us);
   void ReadInput();
+  void TakeDecoded();  // from the decoder into the key queue, or the host program's events
   void HandleResize();
   void ShowTooSmall();
   void WaitUntilLargeEnough();
@@ -79,7 +85,10 @@ class TerminalFrontEnd : public FrontEnd {
 
   KeyDecoder decoder_;
   std::deque<uint8_t> keys_;  // decoded, not yet handed to the console
-  Frame sent_;                // what the terminal shows
+  bool host_input_ = false;   // a host program takes what is typed, as events
+  std::vector<InputEvent> host_events_;
+  HostTerminalModes host_modes_;
+  Frame sent_;  // what the terminal shows
   bool have_sent_ = false;
   Frame held_;  // a frame that came too soon after the last
   Frame next_;  // a frame on its way out (a member: a Frame is too big to build per call)

@@ -36,6 +36,7 @@ TEST(FuzzRegressions, EverySavedInputPassesItsHarness) {
       {"interpreter", fuzz::RunInterpreterInput}, {"copy2", fuzz::RunCopy2Input},
       {"wildcard", fuzz::RunWildcardInput},       {"text_match", fuzz::RunTextMatchInput},
       {"term_screen", fuzz::RunTermScreenInput},  {"drives_file", fuzz::RunDrivesFileInput},
+      {"key_decoder", fuzz::RunKeyDecoderInput},
   };
   for (const auto& t : targets) {
     for (const auto& file : SavedInputs(t.target)) {

@@ -165,6 +165,41 @@ TEST(RunHostProcess, KeysTypedAfterAProgramThatIgnoresThemStayInTheScript) {
   EXPECT_EQ(h.front().ScriptEntriesLeft(), 5u);
 }
 
+// Keys waiting in the console's queue when the program starts (typed ahead after its command
+// line) are the program's; what it has not read when it ends is gone, never left for the prompt.
+TEST(RunHostProcess, KeysTypedAheadGoToTheProgramThatStarts) {
+  Harness h;
+  ShowPrompt(h, "C:\\>cat");
+  for (uint8_t c : ParseKeys("hello<Enter>")) h.con().PushKey(c);
+  h.front().Type("<#4>");
+  ASSERT_TRUE(RunIn(h, {"cat"}));
+  EXPECT_EQ(Trimmed(h.Row(4)), "hello") << h.Dump();
+  EXPECT_EQ(Trimmed(h.Row(5)), "hello") << h.Dump();
+  EXPECT_TRUE(h.con().TakeKeys().empty());
+
+  ShowPrompt(h, "C:\\>true");
+  for (uint8_t c : ParseKeys("ver<Enter>")) h.con().PushKey(c);
+  ASSERT_TRUE(RunIn(h, {"true"}));
+  EXPECT_TRUE(h.con().TakeKeys().empty());
+}
+
+// The terminal is asked for bracketed paste and mouse reports while the program wants them, and
+// for nothing once it has ended, whatever it left on.
+TEST(RunHostProcess, TheTerminalDoesWhatTheProgramAskedOfItsOwn) {
+  Harness h;
+  ShowPrompt(h, "C:\\>modes");
+  ASSERT_TRUE(RunIn(h, {"/bin/sh", "-c",
+                        "printf '\\033[?2004h'; sleep 0.3; printf '\\033[?1002h'; sleep 0.3; "
+                        "printf '\\033[?2004l'; sleep 0.3; printf '\\033[?1000h'"}));
+  using Mouse = HostTerminalModes::Mouse;
+  const std::vector<HostTerminalModes> want = {{true, Mouse::kOff},
+                                               {true, Mouse::kDrags},
+                                               {false, Mouse::kDrags},
+                                               {false, Mouse::kClicks},
+                                               {false, Mouse::kOff}};
+  EXPECT_EQ(h.front().HostModes(), want);
+}
+
 // The reason goes to the caller, which words the message; the console is left as it was.
 TEST(RunHostProcess, AProgramThatCannotStartGivesTheReasonAndIsReaped) {
   Harness h;

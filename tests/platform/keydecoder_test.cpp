@@ -8,6 +8,21 @@
 #include "platform/terminal.h"
 
 namespace vdx {
+
+// Input events as a failed expectation shows them.
+void PrintTo(const InputEvent& e, std::ostream* os) {
+  static const char* const kKinds[] = {"char", "key", "paste start", "paste", "paste end", "mouse"};
+  *os << "{" << kKinds[static_cast<int>(e.kind)] << " mods " << int{e.mods};
+  if (e.kind == InputEvent::Kind::kChar) *os << " U+" << std::hex << uint32_t{e.ch} << std::dec;
+  if (e.kind == InputEvent::Kind::kKey) *os << " key " << static_cast<int>(e.key);
+  if (e.kind == InputEvent::Kind::kPasteText) *os << " " << ::testing::PrintToString(e.text);
+  if (e.kind == InputEvent::Kind::kMouse) {
+    *os << " button " << int{e.mouse.button} << (e.mouse.pressed ? " pressed" : "")
+        << (e.mouse.motion ? " motion" : "") << " at " << e.mouse.col << "," << e.mouse.row;
+  }
+  *os << "}";
+}
+
 namespace {
 
 using Codes = std::vector<uint8_t>;
@@ -522,6 +537,184 @@ TEST(KeyDecoderTest, EscThenALetterAfterTheDelay) {
   d.Timeout();
   d.Feed('a');
   EXPECT_EQ(d.TakeKeys(), (Codes{27, 'a'}));
+}
+
+// --- events: what a host program is told, which the console codes cannot all say -------------
+
+using Events = std::vector<InputEvent>;
+
+Events EventsOf(std::string_view bytes, bool mouse_reports = false) {
+  KeyDecoder d;
+  d.SetMouseReports(mouse_reports);
+  d.Feed(bytes);
+  if (d.PendingEscape()) d.Timeout();
+  return d.TakeEvents();
+}
+
+InputEvent Key(KeyId key, uint8_t mods = 0) {
+  return InputEvent::Key(key, mods);
+}
+InputEvent Char(char32_t c, uint8_t mods = 0) {
+  return InputEvent::Char(c, mods);
+}
+InputEvent Paste(std::string_view text) {
+  InputEvent e = InputEvent::OfKind(InputEvent::Kind::kPasteText);
+  e.text = std::string(text);
+  return e;
+}
+const InputEvent kPasteBegins = InputEvent::OfKind(InputEvent::Kind::kPasteStart);
+const InputEvent kPasteEnds = InputEvent::OfKind(InputEvent::Kind::kPasteEnd);
+InputEvent Mouse(uint8_t button, bool pressed, bool motion, int col, int row, uint8_t mods = 0) {
+  InputEvent e = InputEvent::OfKind(InputEvent::Kind::kMouse);
+  e.mouse = {button, pressed, motion, col, row};
+  e.mods = mods;
+  return e;
+}
+
+TEST(KeyDecoderEvents, KeepEveryKeyAndModifier) {
+  struct EventCase {
+    std::string bytes;
+    Events want;
+  };
+  const EventCase cases[] = {
+      {"\x1b[23~", {Key(KeyId::kF11)}},
+      {"\x1b[24;5~", {Key(KeyId::kF12, kModCtrl)}},
+      {"\x1b[1;5A", {Key(KeyId::kUp, kModCtrl)}},
+      {"\x1b[1;3D", {Key(KeyId::kLeft, kModAlt)}},
+      {"\x1b[3;5~", {Key(KeyId::kDel, kModCtrl)}},
+      {"\x1b[[A", {Key(KeyId::kF1)}},
+      {"\x1b[25~", {Key(KeyId::kF3, kModShift)}},
+      {"\x1b[a", {Key(KeyId::kUp, kModShift)}},
+      {"\x1b[Z", {Key(KeyId::kTab, kModShift)}},
+      {"\x1bOp", {Key(KeyId::kKeypad0)}},
+      {"\x1bOM", {Key(KeyId::kEnter)}},
+      {"\x1b[E", {}},  // the keypad's centre: known, and nothing
+      {"\r", {Key(KeyId::kEnter)}},
+      {"\x7f", {Key(KeyId::kBackspace)}},
+      {"\b", {Char(8)}},  // Ctrl+H stays Ctrl+H
+      {"\t", {Key(KeyId::kTab)}},
+      {std::string(1, '\0'), {Char(0)}},
+      {"\x03", {Char(3)}},
+      {"\x1b", {Key(KeyId::kEscape)}},
+      {"\x1b.", {Char('.', kModAlt)}},
+      {"\x1b\r", {Key(KeyId::kEnter, kModAlt)}},
+      {"\x1b\x7f", {Key(KeyId::kBackspace, kModAlt)}},
+      {"\x1b\xc3\xa9", {Char(0xE9, kModAlt)}},
+      {"\xe2\x82\xac", {Char(0x20AC)}},       // € has no console code, and is still a key
+      {"\xe2\x86\x90", {Char(0x2190)}},       // ←
+      {"\xf0\x9f\x98\x80", {Char(0x1F600)}},  // emoji
+      {"\x1b[99~", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EventsOf(c.bytes), c.want) << Show(c.bytes);
+}
+
+// Console codes to keys and back give the same codes, for every code a key has.
+TEST(KeyDecoderEvents, ConsoleCodesAndKeysRoundTrip) {
+  int extended = 0;
+  for (int code = 0; code < 512; ++code) {
+    Codes codes =
+        code < 256 ? Codes{static_cast<uint8_t>(code)} : Codes{0, static_cast<uint8_t>(code - 256)};
+    if (codes == Codes{0}) continue;
+    Events events = EventsOfKeyCodes(codes);
+    if (code < 256) {
+      EXPECT_EQ(events.size(), 1u) << code;  // every character is a key
+    }
+    if (events.empty()) continue;
+    extended += code >= 256;
+    Codes back;
+    for (const InputEvent& e : events) AppendKeyCodes(e, back);
+    EXPECT_EQ(back, codes) << "code " << (code < 256 ? code : code - 256)
+                           << (code < 256 ? "" : " extended");
+  }
+  // F1-F10 and their Shift, Ctrl and Alt forms, the ten editing and cursor keys, six Ctrl forms
+  // of them, Alt with 26 letters and 12 digit-row keys, Shift+Tab, Ctrl+Space.
+  EXPECT_EQ(extended, 40 + 10 + 6 + 26 + 12 + 1 + 1);
+  EXPECT_EQ(EventsOfKeyCodes(Codes{0, 59, 'a', 13}),
+            (Events{Key(KeyId::kF1), Char('a'), Key(KeyId::kEnter)}));
+  EXPECT_EQ(EventsOfKeyCodes(Codes{0, 94, 0, 16, 134}),
+            (Events{Key(KeyId::kF1, kModCtrl), Char('q', kModAlt), Char(0xE5)}));
+  EXPECT_EQ(EventsOfKeyCodes(Codes{'x', 0}), Events{Char('x')});  // a cut extended key goes
+}
+
+TEST(KeyDecoderEvents, BracketedPaste) {
+  // Whole: the text as it came, escapes and line ends too; what follows is typed again.
+  EXPECT_EQ(EventsOf("a\x1b[200~x\x1b[By\r\n\x1b[201~z"),
+            (Events{Char('a'), kPasteBegins, Paste("x\x1b[By\r\n"), kPasteEnds, Char('z')}));
+  EXPECT_EQ(EventsOf("\x1b[200~\x1b[201~"), (Events{kPasteBegins, kPasteEnds}));
+  // At the console a paste types its characters; escapes and controls in it type nothing.
+  EXPECT_EQ(KeyDecoder::DecodeAll("\x1b[200~h\xc3\xa5\x1b[Bi\tj\r\nk\x1b[201~"),
+            (Codes{'h', 134, '[', 'B', 'i', 9, 'j', 13, 13, 'k'}));
+
+  // In pieces: neither the end marker nor a character is ever cut in two.
+  KeyDecoder d;
+  d.Feed("\x1b[200~ab\xc3");
+  EXPECT_TRUE(d.Pending());
+  EXPECT_FALSE(d.PendingEscape());  // no escape delay ends a paste
+  EXPECT_EQ(d.TakeEvents(), (Events{kPasteBegins, Paste("ab")}));
+  d.Feed("\xa5\x1b[20");
+  EXPECT_EQ(d.TakeEvents(), (Events{Paste("\xc3\xa5")}));
+  d.Feed("9~\x1b[2");
+  EXPECT_EQ(d.TakeEvents(), (Events{Paste("\x1b[209~")}));  // not the end after all
+  d.Feed("01~\x1b[A");
+  EXPECT_EQ(d.TakeEvents(), (Events{kPasteEnds, Key(KeyId::kUp)}));
+  EXPECT_FALSE(d.Pending());
+
+  // A long paste comes in pieces that add up to it.
+  std::string big(200000, 'p');
+  d.Feed("\x1b[200~");
+  std::string got;
+  for (size_t at = 0; at < big.size(); at += 5000) {
+    d.Feed(std::string_view(big).substr(at, 5000));
+    for (const InputEvent& e : d.TakeEvents()) got += e.text;
+  }
+  d.Feed("\x1b[201~");
+  for (const InputEvent& e : d.TakeEvents()) got += e.text;
+  EXPECT_EQ(got, big);
+  EXPECT_FALSE(d.Pending());
+}
+
+TEST(KeyDecoderEvents, MouseReports) {
+  struct MouseCase {
+    std::string bytes;
+    Events want;
+  };
+  const MouseCase sgr[] = {
+      {"\x1b[<0;10;5M", {Mouse(1, true, false, 10, 5)}},
+      {"\x1b[<0;10;5m", {Mouse(1, false, false, 10, 5)}},
+      {"\x1b[<2;80;25M", {Mouse(3, true, false, 80, 25)}},
+      {"\x1b[<1;300;200M", {Mouse(2, true, false, 300, 200)}},
+      {"\x1b[<32;7;8M", {Mouse(1, true, true, 7, 8)}},   // a drag with the left button
+      {"\x1b[<35;7;8M", {Mouse(0, false, true, 7, 8)}},  // a move, no button held
+      {"\x1b[<64;3;4M", {Mouse(4, true, false, 3, 4)}},
+      {"\x1b[<65;3;4M", {Mouse(5, true, false, 3, 4)}},
+      {"\x1b[<20;1;1M", {Mouse(1, true, false, 1, 1, kModShift | kModCtrl)}},
+      {"\x1b[<8;1;1M", {Mouse(1, true, false, 1, 1, kModAlt)}},
+      {"\x1b[<0;10M", {}},  // malformed: swallowed
+      {"\x1b[<0;1;2;3M", {}},
+      {"\x1b[<0;;5M", {}},
+  };
+  for (const auto& c : sgr) {
+    EXPECT_EQ(EventsOf(c.bytes), c.want) << Show(c.bytes);
+    EXPECT_EQ(KeyDecoder::DecodeAll(c.bytes + "x"), Codes{'x'}) << Show(c.bytes);
+  }
+  // X10 reports, once the terminal has been asked for them: 32 + button, column, row.
+  const MouseCase x10[] = {
+      {"\x1b[M !!", {Mouse(1, true, false, 1, 1)}},
+      {"\x1b[M\"*%", {Mouse(3, true, false, 10, 5)}},
+      {"\x1b[M#*%", {Mouse(0, false, false, 10, 5)}},  // a release, of whichever button
+      {"\x1b[M`*%", {Mouse(4, true, false, 10, 5)}},
+      {"\x1b[M@*%", {Mouse(1, true, true, 10, 5)}},
+      {"\x1b[M\xff\xff\xff", {Mouse(0, false, false, 223, 223, kModShift | kModAlt | kModCtrl)}},
+      {"\x1b[M !", {}},  // cut short: dropped when the delay is over
+  };
+  for (const auto& c : x10) EXPECT_EQ(EventsOf(c.bytes, true), c.want) << Show(c.bytes);
+  KeyDecoder d;
+  d.SetMouseReports(true);
+  d.Feed("\x1b[M ");
+  EXPECT_TRUE(d.PendingEscape());
+  EXPECT_GT(d.PendingEscapeBytes(), 2u);  // a begun sequence: the longer delay
+  d.Feed("!!x");
+  EXPECT_EQ(d.TakeEvents(), (Events{Mouse(1, true, false, 1, 1), Char('x')}));
 }
 
 TEST(KeyDecoderTest, UnknownTerminalTypeGivesNoSequences) {
