@@ -11,6 +11,11 @@ done
 for pkg in mandoc groff-base dpkg-dev file; do
   have "$pkg" || need+=("$pkg")
 done
+# The terminal test suite the end-to-end tests run inside the prompt, and the locale sources
+# from which a test makes a Latin-1 locale of its own.
+for pkg in vttest locales; do
+  have "$pkg" || need+=("$pkg")
+done
 if [ "${1:-}" = fuzz ]; then
   for pkg in clang libclang-rt-dev; do
     have "$pkg" || need+=("$pkg")

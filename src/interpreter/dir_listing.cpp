@@ -190,6 +190,8 @@ class Lister {
   // false when the user stopped the listing with Ctrl+C
   bool Line(std::string_view text) {
     if (out_.ToConsole() && BreakPressed(s_)) return false;
+    // A listing into a file polls no keys: what the screen shows goes out meanwhile all the same.
+    if (!out_.ToConsole()) s_.con.Flush();
     out_.Line(text);
     if (pause_ && out_.ToConsole() && ++lines_ >= kLinesPerPage) {
       lines_ = 0;

@@ -166,6 +166,7 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
     return;
   }
   for (size_t i = 0; i < set.entries.size(); ++i) {
+    s.con.Flush();  // a refresh point: many files take a while, with no key read
     s.dos.EraseEntry(set.entries[i]);
     int code = s.dos.IOResult();
     if (code != 0) SayFileError(s, code, JoinName(set.dir, set.names[i]));
@@ -208,6 +209,7 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
   }
   bool failed = set.entries.empty();
   for (const auto& entry : set.entries) {
+    s.con.Flush();  // a refresh point, as for DEL
     // A "?" kept from the shown name stands for what no DOS name can hold: no name is made of it.
     std::string new_name = ApplyPattern(entry.name, names[1]);
     // A device's name is taken: no file gets it.

@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <string_view>
 #include <unordered_map>
 
 namespace vdx {
@@ -43,6 +44,158 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   return *table;
 }
 
+// Characters code page 437 lacks, each shown as one of its glyphs that looks like it, so that a
+// host program's dashes, quotes, arrows and boxes read as meant. One cell for one character: a
+// look-alike never needs more room than the character it stands for.
+struct LookAlikes {
+  std::u32string_view from;
+  uint8_t to;
+};
+constexpr LookAlikes kLookAlikes[] = {
+    // Spaces of other widths show as a blank.
+    {U"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u202F\u205F", ' '},
+    // Hyphens, dashes and minus signs.
+    {U"\u00AD\u2010\u2011\u2012\u2013\u2014\u2015\u2043\u2212", '-'},  // ‐‑‒–—―⁃−
+    // Quotation marks and primes.
+    {U"\u00B4\u02B9\u02BC\u2018\u2019\u201A\u201B\u2032", '\''},  // ´ʹʼ‘’‚‛′
+    {U"\u02BA\u201C\u201D\u201E\u201F\u2033\u2036", '"'},         // ʺ“”„‟″‶
+    {U"\u2035", '`'},                                             // ‵
+    {U"\u2039", '<'},                                             // ‹
+    {U"\u203A", '>'},                                             // ›
+    {U"\u02C6", '^'},                                             // ˆ
+    {U"\u02DC", '~'},                                             // ˜
+    // Dots.
+    {U"\u2024\u2025\u2026", '.'},  // ․‥…
+    {U"\u2027\u22C5\u22EF", 250},  // ‧⋅⋯ -> ·
+    // Other punctuation.
+    {U"\u00A6\u2223", '|'},  // ¦∣
+    {U"\u2016", 186},        // ‖ -> ║
+    {U"\u2017", '_'},        // ‗
+    {U"\u2044\u2215", '/'},  // ⁄∕
+    {U"\u2216", '\\'},       // ∖
+    {U"\u2217", '*'},        // ∗
+    {U"\u223C", '~'},        // ∼
+    {U"\u00D7", 'x'},        // ×
+    // Letters and signs that code page 437 shows under another name.
+    {U"\u03B2", 225},                          // β -> ß
+    {U"\u03A0\u220F", 227},                    // Π∏ -> π
+    {U"\u2211", 228},                          // ∑ -> Σ
+    {U"\u03BC", 230},                          // μ -> µ
+    {U"\u2126", 234},                          // Ω -> Ω
+    {U"\u00F0\u2202", 235},                    // ð∂ -> δ
+    {U"\u00D8\u00F8\u03D5\u2205\u2300", 237},  // Øøϕ∅⌀ -> φ
+    {U"\u2208\u03F5", 238},                    // ∈ϵ -> ε
+    {U"\u2A7D", 243},                          // ⩽ -> ≤
+    {U"\u2A7E", 242},                          // ⩾ -> ≥
+    {U"\u2218", 248},                          // ∘ -> °
+    // Check marks and crosses.
+    {U"\u2713\u2714", 251},              // ✓✔ -> √
+    {U"\u2715\u2716\u2717\u2718", 'x'},  // ✕✖✗✘
+    // Bullets, circles and stars.
+    {U"\u25CF", 7},                      // ● -> •
+    {U"\u25E6\u25EF", 9},                // ◦◯ -> ○
+    {U"\u2023", 16},                     // ‣ -> ►
+    {U"\u25AA\u25FC", 254},              // ▪◼ -> ■
+    {U"\u2605\u2606\u2731\u2736", '*'},  // ★☆✱✶
+    // Triangles.
+    {U"\u25B3\u25B4\u25B5", 30},              // △▴▵ -> ▲
+    {U"\u25B6\u25B7\u25B8\u25B9\u25BB", 16},  // ▶▷▸▹▻ -> ►
+    {U"\u25BD\u25BE\u25BF", 31},              // ▽▾▿ -> ▼
+    {U"\u25C0\u25C1\u25C2\u25C3\u25C5", 17},  // ◀◁◂◃◅ -> ◄
+    // Card suits and diamonds.
+    {U"\u25C6\u25C7\u2662\u2B25", 4},  // ◆◇♢⬥ -> ♦
+    {U"\u2661", 3},                    // ♡ -> ♥
+    {U"\u2664", 6},                    // ♤ -> ♠
+    {U"\u2667", 5},                    // ♧ -> ♣
+    // Arrows of other kinds.
+    {U"\u219E\u21A2\u21A4\u21BC\u21BD\u21D0\u21DA", 27},        // ↞↢↤↼↽⇐⇚ -> ←
+    {U"\u21E0\u21E6\u21FD\u27F5\u27F8\u2B05", 27},              // ⇠⇦⇽⟵⟸⬅ -> ←
+    {U"\u219F\u21A5\u21BE\u21BF\u21D1\u21E1\u21E7\u2B06", 24},  // ↟↥↾↿⇑⇡⇧⬆ -> ↑
+    {U"\u21A0\u21A3\u21A6\u21C0\u21C1\u21D2\u21DB\u21E2\u21E8\u21FE", 26},  // ↠↣↦⇀⇁⇒⇛⇢⇨⇾ -> →
+    {U"\u2794\u2799\u279B\u279C\u279D\u279E", 26},              // ➔➙➛➜➝➞ -> →
+    {U"\u27A1\u27A4\u27F6\u27F9\u2B95", 26},                    // ➡➤⟶⟹⮕ -> →
+    {U"\u21A1\u21A7\u21C2\u21C3\u21D3\u21E3\u21E9\u2B07", 25},  // ↡↧⇂⇃⇓⇣⇩⬇ -> ↓
+    {U"\u21AD\u21D4\u27F7\u27FA\u2B0C", 29},                    // ↭⇔⟷⟺⬌ -> ↔
+    {U"\u21D5\u2B0D", 18},                                      // ⇕⬍ -> ↕
+    // Lines of other weights, dashed lines and rounded corners: the single-line kin.
+    {U"\u2501\u2504\u2505\u2508\u2509\u254C\u254D", 196},  // ━┄┅┈┉╌╍ -> ─
+    {U"\u2574\u2576\u2578\u257A\u257C\u257E\u23BA\u23BB\u23BC", 196},  // ╴╶╸╺╼╾⎺⎻⎼ -> ─
+    {U"\u2503\u2506\u2507\u250A\u250B\u254E\u254F", 179},        // ┃┆┇┊┋╎╏ -> │
+    {U"\u2575\u2577\u2579\u257B\u257D\u257F", 179},              // ╵╷╹╻╽╿ -> │
+    {U"\u250D\u250E\u250F\u256D", 218},                          // ┍┎┏╭ -> ┌
+    {U"\u2511\u2512\u2513\u256E", 191},                          // ┑┒┓╮ -> ┐
+    {U"\u2515\u2516\u2517\u2570", 192},                          // ┕┖┗╰ -> └
+    {U"\u2519\u251A\u251B\u256F", 217},                          // ┙┚┛╯ -> ┘
+    {U"\u251D\u251E\u251F\u2520\u2521\u2522\u2523", 195},        // ┝┞┟┠┡┢┣ -> ├
+    {U"\u2525\u2526\u2527\u2528\u2529\u252A\u252B", 180},        // ┥┦┧┨┩┪┫ -> ┤
+    {U"\u252D\u252E\u252F\u2530\u2531\u2532\u2533", 194},        // ┭┮┯┰┱┲┳ -> ┬
+    {U"\u2535\u2536\u2537\u2538\u2539\u253A\u253B", 193},        // ┵┶┷┸┹┺┻ -> ┴
+    {U"\u253D\u253E\u253F\u2540\u2541\u2542\u2543", 197},        // ┽┾┿╀╁╂╃ -> ┼
+    {U"\u2544\u2545\u2546\u2547\u2548\u2549\u254A\u254B", 197},  // ╄╅╆╇╈╉╊╋ -> ┼
+    {U"\u2571", '/'},                                            // ╱
+    {U"\u2572", '\\'},                                           // ╲
+    {U"\u2573", 'X'},                                            // ╳
+    {U"\u23BD", '_'},                                            // ⎽
+    // Blocks of other sizes: the nearest of the half and full blocks.
+    {U"\u2581", '_'},                                            // ▁
+    {U"\u2582\u2583\u2585\u2596\u2597", 220},                    // ▂▃▅▖▗ -> ▄
+    {U"\u2586\u2587\u2589\u258A\u2599\u259B\u259C\u259F", 219},  // ▆▇▉▊▙▛▜▟ -> █
+    {U"\u258B\u258D\u258E\u258F", 221},                          // ▋▍▎▏ -> ▌
+    {U"\u2595", 222},                                            // ▕ -> ▐
+    {U"\u2594\u2598\u259D", 223},                                // ▔▘▝ -> ▀
+    {U"\u259A\u259E", 177},                                      // ▚▞ -> ▒
+    // Latin letters with marks code page 437 lacks: the letter without them.
+    {U"\u00C0\u00C1\u00C2\u00C3\u0100\u0102\u0104", 'A'},              // ÀÁÂÃĀĂĄ
+    {U"\u0106\u0108\u010A\u010C", 'C'},                                // ĆĈĊČ
+    {U"\u00D0\u010E\u0110", 'D'},                                      // ÐĎĐ
+    {U"\u00C8\u00CA\u00CB\u0112\u0114\u0116\u0118\u011A", 'E'},        // ÈÊËĒĔĖĘĚ
+    {U"\u011C\u011E\u0120\u0122", 'G'},                                // ĜĞĠĢ
+    {U"\u0124\u0126", 'H'},                                            // ĤĦ
+    {U"\u00CC\u00CD\u00CE\u00CF\u0128\u012A\u012C\u012E\u0130", 'I'},  // ÌÍÎÏĨĪĬĮİ
+    {U"\u0134", 'J'},                                                  // Ĵ
+    {U"\u0136", 'K'},                                                  // Ķ
+    {U"\u0139\u013B\u013D\u013F\u0141", 'L'},                          // ĹĻĽĿŁ
+    {U"\u0143\u0145\u0147", 'N'},                                      // ŃŅŇ
+    {U"\u00D2\u00D3\u00D4\u00D5\u014C\u014E\u0150", 'O'},              // ÒÓÔÕŌŎŐ
+    {U"\u0154\u0156\u0158", 'R'},                                      // ŔŖŘ
+    {U"\u015A\u015C\u015E\u0160", 'S'},                                // ŚŜŞŠ
+    {U"\u0162\u0164\u0166", 'T'},                                      // ŢŤŦ
+    {U"\u00D9\u00DA\u00DB\u0168\u016A\u016C\u016E\u0170\u0172", 'U'},  // ÙÚÛŨŪŬŮŰŲ
+    {U"\u0174", 'W'},                                                  // Ŵ
+    {U"\u00DD\u0176\u0178", 'Y'},                                      // ÝŶŸ
+    {U"\u0179\u017B\u017D", 'Z'},                                      // ŹŻŽ
+    {U"\u00E3\u0101\u0103\u0105", 'a'},                                // ãāăą
+    {U"\u0107\u0109\u010B\u010D", 'c'},                                // ćĉċč
+    {U"\u010F\u0111", 'd'},                                            // ďđ
+    {U"\u0113\u0115\u0117\u0119\u011B", 'e'},                          // ēĕėęě
+    {U"\u011D\u011F\u0121\u0123", 'g'},                                // ĝğġģ
+    {U"\u0125\u0127", 'h'},                                            // ĥħ
+    {U"\u0129\u012B\u012D\u012F\u0131", 'i'},                          // ĩīĭįı
+    {U"\u0135", 'j'},                                                  // ĵ
+    {U"\u0137", 'k'},                                                  // ķ
+    {U"\u013A\u013C\u013E\u0140\u0142", 'l'},                          // ĺļľŀł
+    {U"\u0144\u0146\u0148", 'n'},                                      // ńņň
+    {U"\u00F5\u014D\u014F\u0151", 'o'},                                // õōŏő
+    {U"\u0155\u0157\u0159", 'r'},                                      // ŕŗř
+    {U"\u015B\u015D\u015F\u0161", 's'},                                // śŝşš
+    {U"\u0163\u0165\u0167", 't'},                                      // ţťŧ
+    {U"\u0169\u016B\u016D\u016F\u0171\u0173", 'u'},                    // ũūŭůűų
+    {U"\u0175", 'w'},                                                  // ŵ
+    {U"\u00FD\u0177", 'y'},                                            // ýŷ
+    {U"\u017A\u017C\u017E", 'z'},                                      // źżž
+};
+
+const std::unordered_map<char32_t, uint8_t>& LookAlikeTable() {
+  static const auto* table = [] {
+    auto* t = new std::unordered_map<char32_t, uint8_t>();
+    for (const LookAlikes& row : kLookAlikes) {
+      for (char32_t cp : row.from) (*t)[cp] = row.to;
+    }
+    return t;
+  }();
+  return *table;
+}
+
 constexpr std::array<char32_t, 256> MakeTable() {
   std::array<char32_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
@@ -71,6 +224,51 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   auto it = table.find(cp);
   if (it == table.end()) return std::nullopt;
   return it->second;
+}
+
+uint8_t Cp437LookAlike(char32_t cp) {
+  if (auto code = UnicodeToCp437(cp)) return *code;
+  const auto& table = LookAlikeTable();
+  auto it = table.find(cp);
+  return it == table.end() ? '?' : it->second;
+}
+
+char Cp437LineDrawing(uint8_t code) {
+  // Each line-drawing code by its shape: the arms it has, whatever their weight.
+  static constexpr struct {
+    std::string_view codes;
+    char symbol;
+  } kShapes[] = {
+      {"\xC4\xCD", 'q'},                  // ─ ═
+      {"\xB3\xBA", 'x'},                  // │ ║
+      {"\xDA\xC9\xD5\xD6", 'l'},          // ┌ ╔ ╒ ╓
+      {"\xBF\xBB\xB7\xB8", 'k'},          // ┐ ╗ ╖ ╕
+      {"\xC0\xC8\xD3\xD4", 'm'},          // └ ╚ ╙ ╘
+      {"\xD9\xBC\xBD\xBE", 'j'},          // ┘ ╝ ╜ ╛
+      {"\xC3\xCC\xC6\xC7", 't'},          // ├ ╠ ╞ ╟
+      {"\xB4\xB9\xB5\xB6", 'u'},          // ┤ ╣ ╡ ╢
+      {"\xC2\xCB\xD1\xD2", 'w'},          // ┬ ╦ ╤ ╥
+      {"\xC1\xCA\xCF\xD0", 'v'},          // ┴ ╩ ╧ ╨
+      {"\xC5\xCE\xD8\xD7", 'n'},          // ┼ ╬ ╪ ╫
+      {"\xB0\xB1\xB2", 'a'},              // ░ ▒ ▓
+      {"\xDB\xDC\xDD\xDE\xDF\xFE", '0'},  // █ ▄ ▌ ▐ ▀ ■
+      {"\x04", '`'},                      // ♦
+      {"\x07\xF9\xFA", '~'},              // • ∙ ·
+      {"\xF8", 'f'},                      // °
+      {"\xF1", 'g'},                      // ±
+      {"\xF3", 'y'},                      // ≤
+      {"\xF2", 'z'},                      // ≥
+      {"\xE3", '{'},                      // π
+      {"\x9C", '}'},                      // £
+      {"\x1A\x10", '+'},                  // → ►
+      {"\x1B\x11", ','},                  // ← ◄
+      {"\x18\x1E", '-'},                  // ↑ ▲
+      {"\x19\x1F", '.'},                  // ↓ ▼
+  };
+  for (const auto& shape : kShapes) {
+    if (shape.codes.find(static_cast<char>(code)) != std::string_view::npos) return shape.symbol;
+  }
+  return 0;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -1166,7 +1166,10 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
   if (d == nullptr) return std::nullopt;
   std::string dir = DirText(canon->drive, w.names, w.names.size());
   std::vector<DirEntry> out;
+  constexpr size_t kEntriesPerRefresh = 256;
+  size_t seen = 0;
   while (dirent* e = readdir(d)) {
+    if (++seen % kEntriesPerRefresh == 0 && refresh_hook_) refresh_hook_();
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
     DirEntry entry;

@@ -3,6 +3,7 @@
 // platform/dos_file.h (untyped files), platform/dos_text.h (text files).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -226,6 +227,9 @@ class Dos {
     std::string dir_host;  // and the host directory that listing read
   };
   std::optional<std::vector<DirEntry>> ListDir(std::string_view dos_dir) const;
+  // Called every few hundred entries of a listing: a refresh point of a long pass over a large
+  // directory, so that what the screen shows meanwhile reaches the terminal.
+  void SetRefreshHook(std::function<void()> hook) { refresh_hook_ = std::move(hook); }
   // The DOS form of a host name: UTF-8 shown as code page 437, and "?" for each character a DOS
   // name cannot hold (\ : * ? < > | ", control codes, bytes that are no UTF-8, characters code
   // page 437 lacks). *nameable tells whether that form maps back to exactly this host name;
@@ -287,6 +291,7 @@ class Dos {
   std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
+  std::function<void()> refresh_hook_;
   std::shared_ptr<IoEngine> io_;
   std::map<char, Drive> drives_;  // by upper-case letter
   char current_drive_ = 'C';

@@ -93,9 +93,10 @@ bool HeadlessFrontEnd::FrontReady(bool queue_empty) {
   return e.guard ? e.guard_held : paused_ && queue_empty;
 }
 
-void HeadlessFrontEnd::Present(const Screen&, bool cursor_visible, int, int, bool) {
+void HeadlessFrontEnd::Present(const Screen& screen, bool cursor_visible, int, int, bool) {
   cursor_visible_ = cursor_visible;
   ++frames_;
+  if (present_observer_) present_observer_(screen);
 }
 
 void HeadlessFrontEnd::PollKeys(std::deque<uint8_t>& queue) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/frontend.h"
@@ -46,6 +47,10 @@ class HeadlessFrontEnd : public FrontEnd {
   int Bells() const { return bells_; }
   int Frames() const { return frames_; }
   bool CursorVisible() const { return cursor_visible_; }
+  // Called with every screen presented: what a terminal would be sent, and when.
+  void SetPresentObserver(std::function<void(const Screen&)> observer) {
+    present_observer_ = std::move(observer);
+  }
   // How long the program may idle (virtual time) with no key to come before the run fails.
   void SetIdleLimitMs(int64_t ms) { idle_limit_ms_ = ms; }
 
@@ -79,6 +84,7 @@ class HeadlessFrontEnd : public FrontEnd {
   bool FrontReady(bool queue_empty);
 
   std::deque<Entry> script_;
+  std::function<void(const Screen&)> present_observer_;
   int64_t start_ms_ = 12LL * 3600 * 1000;  // time of day at virtual 0
   int64_t now_ms_ = 0;
   bool seen_empty_ = true;  // the program's queue was empty at the last poll

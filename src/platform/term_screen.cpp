@@ -128,8 +128,7 @@ HostTerminalModes::Mouse MouseOf(int prop) {
 uint8_t Cp437Of(uint32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
   if (cp == 0 || cp > 0x10FFFF) return ' ';  // empty, or the right half of a wide character
-  auto code = UnicodeToCp437(static_cast<char32_t>(cp));
-  return code ? *code : '?';
+  return Cp437LookAlike(static_cast<char32_t>(cp));
 }
 
 // Bytes of plain output: text and the controls that only move the cursor within the screen.

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+#include <string_view>
 
 #include "platform/ansi_colours.h"
 #include "platform/cp437.h"
@@ -157,6 +161,41 @@ bool Utf8Locale() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// The locale the user's environment names for characters, as setlocale reads it.
+std::string_view LocaleName() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+enum class Charset { kUtf8, kNarrow, kNoUtf8Locale };
+
+// The program's character locale, by the terminal's character set as the user's locale names
+// it. A locale that names none (nothing set, C, POSIX) is taken for UTF-8, the usual case, with
+// C.UTF-8 for the program: wide-character output needs a UTF-8 locale. A locale of another
+// character set (ISO-8859-1, ...) is kept for a terminal that takes no UTF-8, or C when it is
+// not installed.
+Charset SetCharacterLocale() {
+  const std::string_view name = LocaleName();
+  const bool named = !name.empty() && name != "C" && name != "POSIX";
+  const bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+  if (loaded && Utf8Locale()) return Charset::kUtf8;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool says_utf8 =
+      lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  if (!named || (!loaded && says_utf8)) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !Utf8Locale()) {
+      return Charset::kNoUtf8Locale;
+    }
+    return Charset::kUtf8;
+  }
+  if (!loaded) std::setlocale(LC_CTYPE, "C");
+  return Charset::kNarrow;
+}
+
 const char* Cap(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
@@ -242,12 +281,12 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(std::string* error) {
 }
 
 bool TerminalFrontEnd::Setup(std::string* error) {
-  // Wide-character output needs a UTF-8 locale; C.UTF-8 is on every Debian system.
-  std::setlocale(LC_CTYPE, "");
-  if (!Utf8Locale() && (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !Utf8Locale())) {
+  const Charset charset = SetCharacterLocale();
+  if (charset == Charset::kNoUtf8Locale) {
     *error = "vdx: needs a UTF-8 locale, and C.UTF-8 is not installed";
     return false;
   }
+  utf8_ = charset == Charset::kUtf8;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     *error = "vdx: TERM is not set, so the terminal type is unknown";
@@ -316,6 +355,7 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   def_prog_mode();
 
   SetUpColours();
+  if (!utf8_) SetUpNarrowGlyphs();
   // Where the terminal's description knows a sequence the built-in table does not.
   for (const auto& [bytes, key] : CurrentTerminfoKeys()) {
     decoder_.AddSequence(bytes, key->key, key->mods);
@@ -396,12 +436,37 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   }
 }
 
+void TerminalFrontEnd::SetUpNarrowGlyphs() {
+  for (int code = 0; code < 256; ++code) {
+    Glyph& glyph = narrow_[code];
+    const char32_t u = code == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(code));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (u < 0x7F ||
+        std::wcrtomb(bytes, static_cast<wchar_t>(u), &state) != static_cast<size_t>(-1)) {
+      glyph = Glyph{static_cast<wchar_t>(u), A_NORMAL};
+    } else if (const char symbol = Cp437LineDrawing(static_cast<uint8_t>(code))) {
+      // ncurses' own choice: the terminal's line-drawing set, or an ASCII stand-in without one.
+      wchar_t text[CCHARW_MAX + 1] = {};
+      attr_t attrs = A_NORMAL;
+      short pair = 0;
+      getcchar(NCURSES_WACS(symbol), text, &attrs, &pair, nullptr);
+      glyph = Glyph{text[0], attrs & A_ALTCHARSET};
+    }
+  }
+}
+
 void TerminalFrontEnd::DrawCell(int index, const Cell& cell) {
   wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
   if (cell.ch == 0) text[0] = L' ';
   const Look& look = looks_[cell.attr];
+  attr_t attrs = static_cast<attr_t>(look.attrs);
+  if (!utf8_) {
+    text[0] = narrow_[cell.ch].ch;
+    attrs |= static_cast<attr_t>(narrow_[cell.ch].attrs);
+  }
   cchar_t cc;
-  setcchar(&cc, text, static_cast<attr_t>(look.attrs), look.pair, nullptr);
+  setcchar(&cc, text, attrs, look.pair, nullptr);
   // The bottom-right cell: ncurses writes it without letting the terminal scroll.
   mvwadd_wch(stdscr, index / kScreenCols, index % kScreenCols, &cc);
 }

@@ -66,6 +66,7 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalFrontEnd() = default;
   bool Setup(std::string* error);
   void SetUpColours();
+  void SetUpNarrowGlyphs();
   void Send(const Frame& frame, bool redraw_all);
   void DrawCell(int index, const Cell& cell);
   void FlushHeldFrameIfDue();
@@ -120,6 +121,14 @@ class TerminalFrontEnd : public FrontEnd {
     short pair = 0;
   };
   Look looks_[256];
+  // The terminal takes UTF-8 (the usual case); else each code's glyph in the terminal's own
+  // character set, the line-drawing set standing in where that lacks it.
+  bool utf8_ = true;
+  struct Glyph {
+    wchar_t ch = L'?';
+    unsigned long attrs = 0;  // the alternate character set, for a line-drawing symbol
+  };
+  Glyph narrow_[256];
 };
 
 // The key sequences that the terminfo entry of terminal type `term` gives for the keys the program

@@ -1,11 +1,17 @@
 #include "platform/vterm_guard.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 0x1b, kBel = 0x07, kCan = 0x18, kSub = 0x1a;
+constexpr uint8_t kEsc = 0x1b, kBel = 0x07, kCan = 0x18, kSub = 0x1a, kSo = 0x0e, kSi = 0x0f;
+// The intermediates that designate a set to G0, G1, G2 and G3.
+constexpr char kDesignators[] = "()*+";
+// What a VT100 does on a change of column mode, at the one width the console has.
+constexpr char kColumnModeChange[] = "\x1b[r\x1b[H\x1b[2J";
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, as libvterm shows a bad sequence
 
 bool IsIntermediate(uint8_t c) {
@@ -78,6 +84,8 @@ void VtermGuard::Byte(uint8_t c, std::string& out) {
     // Other controls act at once, also inside a sequence, which goes on after them: sent now,
     // ahead of the sequence that is held back, they act in the same order.
     EndUtf8(out);
+    if (c == kSo) charsets_.gl = 1;
+    if (c == kSi) charsets_.gl = 0;
     out += static_cast<char>(c);
     return;
   }
@@ -185,8 +193,45 @@ void VtermGuard::EscapeByte(uint8_t c, std::string& out) {
     out += intermediates_;
     out += static_cast<char>(c);
     state_ = State::kText;
+    if (!intermediates_.empty()) {
+      Designate(c);
+    } else if (c == '7') {  // DECSC
+      saved_charsets_ = charsets_;
+    } else if (c == '8') {  // DECRC
+      RestoreCharsets(out);
+    } else if (c == 'n' || c == 'o') {  // LS2, LS3
+      charsets_.gl = c == 'n' ? 2 : 3;
+    } else if (c == 'c') {  // RIS
+      ResetCharsets();
+    }
   }
   // A byte from 0x80 on ends no escape: libvterm skips it and waits for one that does.
+}
+
+void VtermGuard::Designate(uint8_t final_byte) {
+  const char* at = std::char_traits<char>::find(kDesignators, 4, intermediates_[0]);
+  if (at == nullptr) return;
+  charsets_.g[at - kDesignators] = intermediates_.substr(1) + static_cast<char>(final_byte);
+}
+
+void VtermGuard::RestoreCharsets(std::string& out) {
+  // Only what differs is sent again: what libvterm shows already stays as it is.
+  for (int i = 0; i < 4; ++i) {
+    if (saved_charsets_.g[i] == charsets_.g[i]) continue;
+    out += static_cast<char>(kEsc);
+    out += kDesignators[i];
+    out += saved_charsets_.g[i];
+  }
+  if (saved_charsets_.gl != charsets_.gl) {
+    static constexpr const char* kShift[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    out += kShift[saved_charsets_.gl];
+  }
+  charsets_ = saved_charsets_;
+}
+
+void VtermGuard::ResetCharsets() {
+  charsets_ = Charsets{};
+  saved_charsets_ = Charsets{};
 }
 
 void VtermGuard::CsiByte(uint8_t c, std::string& out) {
@@ -225,7 +270,7 @@ void VtermGuard::CsiByte(uint8_t c, std::string& out) {
   state_ = State::kText;
 }
 
-void VtermGuard::EmitCsi(uint8_t final_byte, std::string& out) const {
+void VtermGuard::EmitCsi(uint8_t final_byte, std::string& out) {
   const bool plain = leader_.empty() && intermediates_.empty();
   if (plain && final_byte == 'm') {
     EmitSgr(out);
@@ -234,7 +279,29 @@ void VtermGuard::EmitCsi(uint8_t final_byte, std::string& out) const {
   // REP draws the last character again: libvterm loops for ever when that one is zero wide
   // (nothing drawn yet, a lone combining mark), and writes past the row for a wide one.
   if (plain && final_byte == 'b' && !rep_safe_) return;
-  EmitParams(0, std::min(params_.size(), kMaxParams), final_byte, out);
+  const size_t n = std::min(params_.size(), kMaxParams);
+  if (leader_ == "?" && intermediates_.empty() && (final_byte == 'h' || final_byte == 'l')) {
+    EmitDecModes(n, final_byte, out);
+    return;
+  }
+  if (leader_.empty() && intermediates_ == "!" && final_byte == 'p') ResetCharsets();  // DECSTR
+  EmitParams(0, n, final_byte, out);
+}
+
+// DEC private modes as they came, but DECCOLM (3), which becomes what a VT100 does on it.
+void VtermGuard::EmitDecModes(size_t n, uint8_t final_byte, std::string& out) const {
+  const auto is_deccolm = [](const Param& p) { return p.value == 3; };
+  if (std::none_of(params_.begin(), params_.begin() + static_cast<std::ptrdiff_t>(n), is_deccolm)) {
+    EmitParams(0, n, final_byte, out);
+    return;
+  }
+  std::string others;
+  for (size_t i = 0; i < n; ++i) {
+    if (is_deccolm(params_[i]) || params_[i].value < 0) continue;
+    others += (others.empty() ? "" : ";") + std::to_string(params_[i].value);
+  }
+  if (!others.empty()) out += "\x1b[?" + others + static_cast<char>(final_byte);
+  out += kColumnModeChange;
 }
 
 // SGR is cut into several, each of at most kMaxParams parameters, between its attributes

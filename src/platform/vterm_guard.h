@@ -5,6 +5,10 @@
 // ESC, a C1 control sent as UTF-8 (its width of -1 walks the cursor off the row), a UTF-8
 // sequence left open at the end of a write, a REP (repeat) of nothing or of a wide character.
 // The guard passes everything else on with the same meaning, and these shortened or dropped.
+// Two things a VT100 does and that version leaves out are added, as full-screen programs and
+// terminal tests count on them: a column-mode change (DECCOLM) clears the screen, homes the
+// cursor and resets the scrolling region (the width stays 80); a restored cursor (DECRC) gets
+// back the character sets that were in use when it was saved (DECSC).
 //
 // A stream filter: the state is kept across chunks, so the output does not depend on where the
 // input was cut. After each chunk libvterm's parser is in its ground state: a sequence or UTF-8
@@ -42,10 +46,15 @@ class VtermGuard {
   void EscapeByte(uint8_t c, std::string& out);
   void CsiByte(uint8_t c, std::string& out);
   void EndUtf8(std::string& out);  // a character left open becomes U+FFFD
-  void EmitCsi(uint8_t final_byte, std::string& out) const;
+  void EmitCsi(uint8_t final_byte, std::string& out);
+  void EmitDecModes(size_t n, uint8_t final_byte, std::string& out) const;
   void EmitSgr(std::string& out) const;
   void EmitParams(size_t from, size_t to, uint8_t final_byte, std::string& out) const;
   void EmitString(std::string& out);
+  // Character sets: what each escape designates to G0-G3, and which of them is shifted in.
+  void Designate(uint8_t final_byte);
+  void RestoreCharsets(std::string& out);
+  void ResetCharsets();
 
   State state_ = State::kText;
   // The UTF-8 character being read: its bytes so far and how many it has in all.
@@ -59,6 +68,14 @@ class VtermGuard {
   bool params_full_ = false;  // kMaxHeldParams reached: the rest of the parameters is dropped
   // The last character sent is one that libvterm surely draws one cell wide: REP may repeat it.
   bool rep_safe_ = false;
+  // The character sets in use and those saved with the cursor: for each of G0-G3 the bytes
+  // that follow its intermediate in the designating escape ("B" is ASCII, "0" line drawing),
+  // and the set in GL (0-3).
+  struct Charsets {
+    std::string g[4] = {"B", "B", "B", "B"};
+    int gl = 0;
+  };
+  Charsets charsets_, saved_charsets_;
 };
 
 }  // namespace vdx

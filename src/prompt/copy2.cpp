@@ -124,6 +124,29 @@ void ScanningBox(Session& s) {
   con.TextColor(LightGray);
 }
 
+// A refresh point of the listing and the checks while the box shows: what is drawn goes out,
+// and ESC stops the job (no file is open then). The other keys stay, in their order, for the
+// copy, which reads X and ESC as always.
+bool StopAsked(Session& s) {
+  Console& con = s.con;
+  if (!con.KeyPressed()) return false;
+  std::vector<uint8_t> kept;
+  bool stop = false;
+  while (con.KeyPressed()) {
+    const uint8_t key = con.ReadKey();
+    if (key == 0 && con.KeyPressed()) {  // an extended key: its scan code is no ESC
+      kept.push_back(key);
+      kept.push_back(con.ReadKey());
+    } else if (key == kEsc) {
+      stop = true;
+    } else {
+      kept.push_back(key);
+    }
+  }
+  for (uint8_t key : kept) con.PushKey(key);
+  return stop;
+}
+
 // The end of the job, whatever ended it.
 void EndOfJob(Session& s) {
   Console& con = s.con;
@@ -234,13 +257,20 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
   job.FileNames.clear();
   job.TotalBytes = 0;
   job.DoneBytes = 0;
-  while (!text.Eof()) {
+  bool stopped = false;
+  while (!text.Eof() && !(stopped = StopAsked(s))) {
     std::string name = text.Read(kMaxText);
     text.ReadLn();
     if (s.dos.IOResult() != 0) break;
     if (!name.empty()) job.FileNames.push_back(name);
   }
   text.Close();
+  if (stopped) {
+    s.dos.IOResult();
+    s.dos.EraseFile(listing);
+    s.dos.IOResult();
+    return false;
+  }
   job.Sources = ResolveListed(s, job);
   // Listing the directory that holds the work file lists the work file too.
   std::string listing_name = listing.substr(std::string(kListingDir).size());
@@ -269,6 +299,7 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
 // only asked whether it may be read, not opened.
 bool SizePass(Session& s, CopyJob& job) {
   for (const Dos::DirEntry& source : job.Sources) {
+    if (StopAsked(s)) return false;
     if (source.host_name.empty() || !s.dos.Readable(source)) {
       bool nothing_matched =
           job.FileCount == 1 && (source.host_name.empty() || !s.dos.Exists(source));
@@ -307,6 +338,7 @@ bool CheckNotOntoItself(Session& s, CopyJob& job) {
   const EntryByName present = EntriesByName(s, job.DestDir);
   std::optional<EntryByName> sources;  // read when first needed
   for (size_t i = 0; i < job.FileNames.size(); ++i) {
+    if (StopAsked(s)) return false;
     const std::string& name = job.FileNames[i];
     std::string upper = name;
     UpperName(upper);
@@ -416,6 +448,8 @@ void CopyFiles(Session& s, CopyJob& job) {
     ++job.FileIndex;
     if (!BeginFile(s, job)) return;
     ShowCopyTarget(s, job);
+    // A file with no bytes to copy polls no keys: its name goes out all the same.
+    s.con.Flush();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "prompt/copy_screen.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/colors.h"
 
@@ -15,17 +16,11 @@ std::string BoxLine(int left, int fill, int right) {
   return line;
 }
 
-}  // namespace
+constexpr int kTargetCol = 36, kTargetRow = 9, kLastRow = 24;
 
-void CopyScreen(Session& s) {
-  Console& con = s.con;
-  con.Window(1, 1, 80, 25);
-  con.ClrScr();
+// The fixed texts from the target's row down: the rows a long target name can wrap into.
+void LowerTexts(Console& con) {
   con.TextColor(Yellow);
-  con.GotoXY(1, 4);
-  con.WriteLn(BoxLine(201, 205, 187));
-  con.WriteLn(BoxLine(186, ' ', 186));
-  con.WriteLn(BoxLine(200, 205, 188));
   con.GotoXY(1, 9);
   con.Write("                       Copying to: ");
   con.GotoXY(1, 10);
@@ -37,13 +32,35 @@ void CopyScreen(Session& s) {
   con.Write("                         [ESC] .... Stop Process");
 }
 
+}  // namespace
+
+void CopyScreen(Session& s) {
+  Console& con = s.con;
+  con.Window(1, 1, 80, 25);
+  con.ClrScr();
+  con.TextColor(Yellow);
+  con.GotoXY(1, 4);
+  con.WriteLn(BoxLine(201, 205, 187));
+  con.WriteLn(BoxLine(186, ' ', 186));
+  con.WriteLn(BoxLine(200, 205, 188));
+  LowerTexts(con);
+}
+
 void ShowCopyTarget(Session& s, const CopyJob& job) {
   Console& con = s.con;
-  con.TextColor(White);
-  con.GotoXY(36, 9);
-  con.ClrEol();
-  con.Write(job.CurrentTarget);
-  con.GotoXY(36, 10);
+  // A long name wraps into the rows below, over "Remaining:" and beyond: every row the name
+  // before can have used is cleared and its fixed text drawn again, so that none of its tail
+  // stays beside this one. The name stops short of the last row, which would scroll the screen.
+  con.TextColor(LightGray);
+  for (int row = kTargetRow; row <= kLastRow; ++row) {
+    con.GotoXY(1, row);
+    con.ClrEol();
+  }
+  LowerTexts(con);  // leaves white, the colour of the values
+  con.GotoXY(kTargetCol, kTargetRow);
+  constexpr size_t kRoom = (kScreenCols - kTargetCol + 1) + (kLastRow - kTargetRow) * kScreenCols;
+  con.Write(std::string_view(job.CurrentTarget).substr(0, kRoom));
+  con.GotoXY(kTargetCol, 10);
   con.WriteNum(job.FileCount - job.FileIndex);
   con.Write("  ");
 }

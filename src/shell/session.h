@@ -37,6 +37,8 @@ struct Session {
       dos.Io().FlushAll();
       dos.ForgetStoredBytes();
     });
+    // A large directory takes a while to list: the screen drawn before goes out meanwhile.
+    dos.SetRefreshHook([this] { con.Flush(); });
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -88,6 +88,7 @@ bool ScanForPicture(Session& s, PictureRun& run) {
   for (int64_t offset = 0; offset < run.WinComSize && run.PictureLocation < 0;
        offset += kRecordBytes) {
     ShowClockNoPause(s);
+    s.con.Flush();  // no key is read here: the screen goes out all the same
     const int64_t bytes = std::min<int64_t>(kRecordBytes, run.WinComSize - offset);
     if (!ReadExactly(s, s.SourceFile, block, bytes)) {
       FailAndEraseTemp(s, 1, 1, kCouldNotReadWinCom);

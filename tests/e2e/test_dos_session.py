@@ -132,12 +132,9 @@ class DosSessionTest(unittest.TestCase):
         t = self.at_prompt({"COMSPEC": shell})
         before = sorted(os.listdir(self.root))
         t.send("copy2 *.txt out", "Enter")
-        # "C:\>" is on the screen from the command line itself: wait for the copies instead.
-        t.wait_until(lambda: sorted(os.listdir(os.path.join(self.root, "OUT"))) ==
-                     ["Notes.txt", "Other.TXT"] and
-                     os.path.getsize(os.path.join(self.root, "OUT", "Notes.txt")) > 0,
-                     "the COPY2 copies", timeout=20)
-        t.wait_for("C:\\>", timeout=20)
+        # The prompt again, waiting for a line: the one the command was typed on is no sign.
+        t.wait_until(lambda: any(l[:64].rstrip() == "C:\\>" for l in t.lines()), "the prompt",
+                     timeout=20)
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "OUT"))),
                          ["Notes.txt", "Other.TXT"], t.dump())
         with open(os.path.join(self.root, "OUT", "Notes.txt")) as f:

@@ -85,5 +85,100 @@ TEST(Cp437Test, InvalidUtf8InHostNamesIsNoCharacter) {
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437);
 }
 
+// What a host program draws: characters code page 437 lacks show as a glyph it has that looks
+// like them, or '?'.
+TEST(Cp437Test, LookAlikesShowWhatCodePage437Lacks) {
+  const struct {
+    char32_t from;
+    uint8_t to;
+  } cases[] = {
+      {U'\u2010', '-'},  {U'\u2011', '-'},  {U'\u2012', '-'},  {U'\u2013', '-'},   // ‐‑‒–
+      {U'\u2014', '-'},  {U'\u2015', '-'},  {U'\u2212', '-'},  {U'\u00AD', '-'},   // ―—− SHY
+      {U'\u2018', '\''}, {U'\u2019', '\''}, {U'\u201A', '\''}, {U'\u2032', '\''},  // ‘’‚′
+      {U'\u201C', '"'},  {U'\u201D', '"'},  {U'\u201E', '"'},  {U'\u2033', '"'},   // “”„″
+      {U'\u2026', '.'},  {U'\u2713', 251},  {U'\u2714', 251},  {U'\u2717', 'x'},   // …✓✔✗
+      {U'\u2022', 7},    {U'\u25CF', 7},    {U'\u25BD', 31},   {U'\u25B3', 30},    // •●▽△
+      {U'\u25B6', 16},   {U'\u25C0', 17},   {U'\u25C6', 4},    {U'\u2192', 26},    // ▶◀◆→
+      {U'\u21D2', 26},   {U'\u21D0', 27},   {U'\u21D1', 24},   {U'\u21D3', 25},    // ⇒⇐⇑⇓
+      {U'\u21D4', 29},   {U'\u27F6', 26},   {U'\u279C', 26},   {U'\u2501', 196},   // ⇔⟶➜━
+      {U'\u2503', 179},  {U'\u250F', 218},  {U'\u251B', 217},  {U'\u2523', 195},   // ┃┏┛┣
+      {U'\u254B', 197},  {U'\u256D', 218},  {U'\u256E', 191},  {U'\u256F', 217},   // ╋╭╮╯
+      {U'\u2570', 192},  {U'\u2504', 196},  {U'\u250A', 179},  {U'\u2550', 205},   // ╰┄┊═
+      {U'\u2566', 203},  {U'\u2500', 196},  {U'\u00A0', 255},  {U'\u2009', ' '},   // ╦─ NBSP
+      {U'\u23BA', 196},  {U'\u23BD', '_'},  {U'\u2A7D', 243},  {U'\u2A7E', 242},   // ⎺⎽⩽⩾
+      {U'\u03BC', 230},  {U'\u03B2', 225},  {U'\u2211', 228},  {U'\u2208', 238},   // μβ∑∈
+      {U'\u2582', 220},  {U'\u2587', 219},  {U'\u0161', 's'},  {U'\u0141', 'L'},   // ▂▇šŁ
+      {U'\u00E4', 132},  {U'\u00E9', 130},  {U'\u2591', 176},  {U'A', 'A'},        // äé░
+      {U'\u20AC', '?'},  {U'\u2122', '?'},  {U'\u4E2D', '?'},  {U'\U0001F600', '?'},  // €™中😀
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp437LookAlike(c.from), c.to) << "U+" << std::hex << static_cast<uint32_t>(c.from);
+  }
+}
+
+// Code page 437's own glyphs are never replaced, and a look-alike is never wider than the one
+// cell its character takes: the layout of a program's screen never shifts.
+TEST(Cp437Test, EveryLookAlikeTakesTheCellOfItsCharacter) {
+  std::string old = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  int look_alikes = 0;
+  for (char32_t cp = 0x20; cp <= 0x10FFFF; ++cp) {
+    const uint8_t shown = Cp437LookAlike(cp);
+    if (auto own = UnicodeToCp437(cp)) {
+      ASSERT_EQ(shown, *own) << "U+" << std::hex << static_cast<uint32_t>(cp);
+      continue;
+    }
+    if (shown == '?') continue;
+    ++look_alikes;
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(cp)), 1)
+        << "U+" << std::hex << static_cast<uint32_t>(cp);
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(Cp437ToUnicode(shown))), 1);
+    // Names keep '?': a host name is never shown as a name it is not.
+    EXPECT_FALSE(UnicodeToCp437(cp).has_value());
+  }
+  EXPECT_GT(look_alikes, 300);
+  std::setlocale(LC_CTYPE, old.c_str());
+}
+
+// A terminal without the glyphs draws lines with its own line-drawing set: every line and
+// corner of code page 437 by its shape, double lines as single ones.
+TEST(Cp437Test, LinesByShapeInTheTerminalsLineDrawingSet) {
+  const struct {
+    std::string codes;
+    char symbol;
+  } cases[] = {
+      {"\xC4\xCD", 'q'},
+      {"\xB3\xBA", 'x'},
+      {"\xDA\xC9\xD5\xD6", 'l'},
+      {"\xBF\xBB\xB7\xB8", 'k'},
+      {"\xC0\xC8\xD3\xD4", 'm'},
+      {"\xD9\xBC\xBD\xBE", 'j'},
+      {"\xC3\xCC\xC6\xC7", 't'},
+      {"\xB4\xB9\xB5\xB6", 'u'},
+      {"\xC2\xCB\xD1\xD2", 'w'},
+      {"\xC1\xCA\xCF\xD0", 'v'},
+      {"\xC5\xCE\xD8\xD7", 'n'},
+      {"\xB1", 'a'},
+      {"\xDB", '0'},
+      {"\x04", '`'},
+      {"\xF8", 'f'},
+      {"\xF1", 'g'},
+      {"\x1A", '+'},
+      {"\x19", '.'},
+      {"A ", 0},
+      {"\x82\x01", 0},
+  };
+  for (const auto& c : cases) {
+    for (char code : c.codes) {
+      EXPECT_EQ(Cp437LineDrawing(static_cast<uint8_t>(code)), c.symbol)
+          << "code " << static_cast<int>(static_cast<uint8_t>(code));
+    }
+  }
+  // Every line of the box-drawing range has its symbol.
+  for (int code = 0xB3; code <= 0xDA; ++code) {
+    EXPECT_NE(Cp437LineDrawing(static_cast<uint8_t>(code)), 0) << "code " << code;
+  }
+}
+
 }  // namespace
 }  // namespace vdx

@@ -119,6 +119,29 @@ const std::vector<GuardCase>& GuardCases() {
        "\x9b"
        "31m",
        kBad + "31m"},
+      {"a column-mode change clears, homes and resets the region",
+       "\x1b[?3h\x1b[?3;7l\x1b[?25;3h\x1b[?7h",
+       "\x1b[r\x1b[H\x1b[2J\x1b[?7l\x1b[r\x1b[H\x1b[2J\x1b[?25h\x1b[r\x1b[H\x1b[2J\x1b[?7h"},
+      {"a restored cursor gets its character sets back",
+       "\x1b(0\x1b)A\x0e\x1b"
+       "7\x1b(B\x0f\x1b"
+       "8q",
+       "\x1b(0\x1b)A\x0e\x1b"
+       "7\x1b(B\x0f\x1b"
+       "8\x1b(0\x0eq"},
+      {"a reset forgets the saved character sets",
+       "\x1b(0\x1b"
+       "7\x1b"
+       "c\x1b"
+       "8\x1b(0\x1b"
+       "7\x1b[!p\x1b"
+       "8",
+       "\x1b(0\x1b"
+       "7\x1b"
+       "c\x1b"
+       "8\x1b(0\x1b"
+       "7\x1b[!p\x1b"
+       "8"},
       {"REP of nothing", "\x1b[5b", ""},
       {"REP of a narrow character", "x\x1b[5b\n\x1b[2b\xc3\xa9\x1b[b",
        "x\x1b[5b\n\x1b[2b\xc3\xa9\x1b[b"},
@@ -191,6 +214,37 @@ TEST(TermScreen, HostileOutputLeavesASaneScreen) {
     screen.CopyTo(h.con());
     EXPECT_EQ(h.Text(1, 1, 12), c.row1) << c.what;
     EXPECT_GE(h.con().WhereX(), 1) << c.what;
+  }
+}
+
+TEST(TermScreen, ShowsWhatAVt100ShowsWhereLibvtermLeavesItOut) {
+  const std::string full_screen = "\x1b[2;20r" + Repeat(std::string(80, '#'), 25);
+  const struct {
+    const char* what;
+    std::string bytes;
+    int row;
+    std::string text;  // the first 12 cells of `row` afterwards
+    int cursor_row;
+  } cases[] = {
+      {"a column-mode change clears the screen", full_screen + "\x1b[?3lTitle\r\n", 1,
+       "Title       ", 2},
+      {"... every row of it", full_screen + "\x1b[?3h", 25, "            ", 1},
+      {"... and the region is the whole screen again", full_screen + "\x1b[?3l\x1b[25;1Hx\n", 24,
+       "x           ", 25},
+      {"a restored cursor draws lines again",
+       "\x1b(0\x1b"
+       "7\x1b(Bab\x1b"
+       "8qq",
+       1, "\xc4\xc4          ", 1},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    Blank(h);
+    TermScreen screen(h.con());
+    FeedAll(screen, c.bytes);
+    screen.CopyTo(h.con());
+    EXPECT_EQ(h.Text(1, c.row, 12), c.text) << c.what;
+    EXPECT_EQ(h.con().WhereY(), c.cursor_row) << c.what;
   }
 }
 

@@ -457,5 +457,118 @@ TEST(Copy2Copy, EscDiscardsThePartialTargetOnly) {
   EXPECT_TRUE(ScreenBlank(h)) << h.Dump();
 }
 
+// Many files take a while to list, size and check. The box goes out while that runs, with no
+// key wait in between, and ESC stops the job there: nothing is copied, the listing is gone, and
+// the keys typed with it stay for what comes next.
+TEST(Copy2Copy, TheScanningBoxGoesOutWhileTheFilesAreListedAndEscStopsThere) {
+  // The listing's work file is there while the listing is read and gone once it is; then each
+  // file is polled at once in the size pass, and once more in the look at the targets.
+  constexpr int kFiles = 1500;
+  const struct {
+    const char* when;
+    bool listing_there;
+    int polls_after;  // polls after the listing has gone
+  } cases[] = {
+      {"the listing is read", true, 0},
+      {"the sizes are taken", false, 100},
+      {"the targets are looked at", false, kFiles + 100},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    InstallListingInterpreter(h);
+    h.c().MakeDir("SRC");
+    h.c().MakeDir("DST");
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "F" + std::to_string(10000 + i).substr(1) + ".TXT";
+      h.c().WriteFile("SRC/" + name, "x");
+      if (i % 2 == 0) h.c().WriteFile("DST/" + name, "old");  // makes the targets worth a look
+    }
+    int boxes_out = 0;
+    h.front().SetPresentObserver([&](const Screen& screen) {
+      std::string text;
+      for (int col = 30; col < 30 + 19; ++col) text += static_cast<char>(screen.At(col, 12).ch);
+      if (text == "Scanning Files ....") ++boxes_out;
+    });
+    int polls_after = 0;
+    h.front().TypeWhen(
+        [&] {
+          if (boxes_out == 0) return false;
+          if (h.c().Exists("VDX.DIR")) return c.listing_there;
+          return !c.listing_there && ++polls_after > c.polls_after;
+        },
+        "q<Esc>");
+    Copy2Command(h.session(), "COPY2 SRC\\*.* DST");
+    EXPECT_TRUE(h.front().ScriptEmpty()) << c.when;
+    EXPECT_GT(boxes_out, 0) << c.when;
+    EXPECT_EQ(h.c().List(), (std::vector<std::string>{"DST", "SRC"})) << c.when;
+    EXPECT_FALSE(h.c().Exists("DST/F0001.TXT")) << c.when;
+    EXPECT_EQ(h.c().ReadFile("DST/F0000.TXT"), "old") << c.when;
+    EXPECT_TRUE(ScreenBlank(h)) << c.when << "\n" << h.Dump();
+    EXPECT_TRUE(WorkFilesClosed(h)) << c.when;
+    ASSERT_TRUE(h.con().KeyPressed()) << c.when;
+    EXPECT_EQ(h.con().ReadKey(), 'q') << c.when;
+  }
+}
+
+// A key typed while the box shows waits for the copy: X there leads to the background prompt.
+TEST(Copy2Copy, XTypedWhileTheFilesAreListedLeadsToTheBackgroundPrompt) {
+  Harness h;
+  InstallListingInterpreter(h);
+  h.c().MakeDir("OUT");
+  h.c().WriteFile("A.BIN", PseudoRandomBytes(3 * 32768, 1));
+  h.front().TypeWhen([&] { return h.c().Exists("VDX.DIR"); }, "X");
+  bool at_background = false;
+  h.front().TypeWhen(
+      [&] {
+        at_background = at_background || AtBackground(h);
+        return at_background;
+      },
+      "EXIT<Enter>");
+  Copy2Command(h.session(), "COPY2 *.BIN OUT");
+  EXPECT_TRUE(at_background);
+  EXPECT_TRUE(h.front().ScriptEmpty());
+  EXPECT_TRUE(h.c().ReadFile("OUT/A.BIN") == h.c().ReadFile("A.BIN"));
+}
+
+// A long target name wraps below its row, over "Remaining:"; the next, shorter one leaves none
+// of it there, and the fixed texts stand again.
+TEST(Copy2Copy, AShortTargetAfterALongOneLeavesNoneOfItsTail) {
+  Harness h;
+  InstallListingInterpreter(h);
+  h.c().MakeDir("OUT");
+  const std::string long_name = std::string(200, 'L') + ".TXT";
+  h.c().WriteFile(long_name, PseudoRandomBytes(40000, 1));
+  h.c().WriteFile("S.TXT", PseudoRandomBytes(40000, 2));
+  std::vector<std::string> long_rows, short_rows;
+  h.front().TypeWhen(
+      [&] {
+        if (TargetBytes(h, long_name) >= 0 && long_rows.empty()) {
+          for (int row = 9; row <= 14; ++row) long_rows.push_back(h.Row(row));
+        }
+        if (TargetBytes(h, "S.TXT") >= 0 && short_rows.empty()) {
+          for (int row = 9; row <= 14; ++row) short_rows.push_back(h.Row(row));
+        }
+        return false;
+      },
+      "");
+  Copy2Command(h.session(), "COPY2 *.TXT OUT");
+  // 211 characters from column 36: 45 on its row, 80 on each of the next two, 6 on the fourth.
+  const std::string target = "C:\\OUT\\" + long_name;
+  ASSERT_EQ(long_rows.size(), 6u);
+  EXPECT_EQ(long_rows[0].substr(35), target.substr(0, 45));
+  EXPECT_EQ(long_rows[2], target.substr(125, 80));
+  EXPECT_EQ(long_rows[3], target.substr(205) + Blank(74));
+  ASSERT_EQ(short_rows.size(), 6u);
+  const auto row = [](std::string text) {
+    return text + Blank(80 - static_cast<int>(text.size()));
+  };
+  EXPECT_EQ(short_rows, (std::vector<std::string>{
+                            row("                       Copying to: C:\\OUT\\S.TXT"),
+                            row("                        Remaining: 0  "), row(""), row(""),
+                            row("                           [X] .... Exit to MS-DOS"),
+                            row("                         [ESC] .... Stop Process")}));
+  EXPECT_TRUE(h.c().ReadFile("OUT/S.TXT") == h.c().ReadFile("S.TXT"));
+}
+
 }  // namespace
 }  // namespace vdx

@@ -110,6 +110,33 @@ TEST(ChangeStartupPicture, ReplacesThePictureAndKeepsTheOldWinCom) {
   EXPECT_TRUE(h.front().ScriptEmpty());
 }
 
+// Neither the scan nor the copy reads a key: the screen goes out while they run all the same.
+TEST(ChangeStartupPicture, TheAnalyzingAndCopyScreensGoOutWhileTheyRun) {
+  Harness h;
+  PutWinCom(h, Loader(25000) + RlePicture(2000, 1));  // the picture in the third block
+  h.c().WriteFile("logo.rle", RlePicture(20000, 2));
+  const std::string analyzing = "Analyzing C:\\WINDOWS\\WIN.COM ....";
+  int analyzing_out = 0;
+  std::vector<int> bars_out;  // the bar's length in each frame of the copy screen
+  h.front().SetPresentObserver([&](const Screen& screen) {
+    const auto text = [&screen](int col, int row, size_t length) {
+      std::string out;
+      for (size_t i = 0; i < length; ++i) out += static_cast<char>(screen.At(col + i, row).ch);
+      return out;
+    };
+    if (text(5, 7, analyzing.size()) == analyzing) ++analyzing_out;
+    if (text(8, 10, 2) == "\xC9\xCD") {
+      const std::string bar = text(9, 11, 64);
+      bars_out.push_back(static_cast<int>(std::min(bar.find_first_not_of('\xDB'), bar.size())));
+    }
+  });
+  RunTool(h, "logo.rle");
+  EXPECT_TRUE(ShowsAt(h, 5, 7, Padded(kDone)));
+  EXPECT_GT(analyzing_out, 0);
+  ASSERT_FALSE(bars_out.empty());
+  EXPECT_LT(bars_out.front(), bars_out.back());  // frames while the bar grows
+}
+
 TEST(ChangeStartupPicture, TakesTheLastPairOfTheFirstBlockThatHoldsOne) {
   const std::string pic = RlePicture(400, 3);
   const struct {
