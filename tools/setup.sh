@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building vdx needs, when they are missing; with --test also
-# those the tests need (tmux, the manual page's lint, the Debian packaging tools). Says what it
-# does. As root it runs apt-get itself; otherwise through sudo, which asks for a password when
-# there is a terminal to ask on.
-#   tools/setup.sh [--test]
+# those the tests need (tmux, the manual page's lint, the Debian packaging tools); with --fuzz
+# clang and its libFuzzer runtime for fuzz/run.sh. Says what it does. As root it runs apt-get
+# itself; otherwise through sudo, which asks for a password when there is a terminal to ask on.
+#   tools/setup.sh [--test] [--fuzz]
 set -euo pipefail
 say() { echo "setup: $*"; }
 # The build: compiler, cmake and ninja, and the libraries (GoogleTest is found at configure).
 wanted=(g++ cmake ninja-build pkgconf libncurses-dev libvterm-dev libgtest-dev)
-case "${1:-}" in
-  --test)
-    # End-to-end tests in tmux, the manual page's lint (mandoc, groff) and the Debian package
-    # (dpkg-buildpackage, dh, lintian).
-    wanted+=(tmux python3 mandoc groff-base build-essential dpkg-dev debhelper lintian fakeroot)
-    ;;
-  "") ;;
-  *)
-    echo "usage: tools/setup.sh [--test]" >&2
-    exit 2
-    ;;
-esac
+for mode in "$@"; do
+  case "$mode" in
+    --test)
+      # End-to-end tests in tmux, the manual page's lint (mandoc, groff) and the Debian package
+      # (dpkg-buildpackage, dh, lintian; file for dpkg-shlibdeps).
+      wanted+=(tmux python3 mandoc groff-base build-essential dpkg-dev file debhelper lintian
+        fakeroot)
+      ;;
+    --fuzz | fuzz)
+      # fuzz/run.sh builds with clang's libFuzzer.
+      wanted+=(clang libclang-rt-dev)
+      ;;
+    *)
+      echo "usage: tools/setup.sh [--test] [--fuzz]" >&2
+      exit 2
+      ;;
+  esac
+done
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 need=()
 for pkg in "${wanted[@]}"; do

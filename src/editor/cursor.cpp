@@ -1,22 +1,18 @@
 // The cursor mode over the page on screen and the edit mode that types over its bytes.
 #include "editor/editor_context.h"
+#include "platform/colors.h"
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kF1 = 59;
-// Scan codes, taken by themselves: the typed "H", "P", "K", "M" are the same characters.
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr int kYellow = 14, kWhite = 15, kCyan = 3, kRed = 4;
-
 // Waits with the clock running until a key is there; returns its code with the page area
 // active again.
 uint8_t ReadCode(EditorContext& e) {
   Console& con = e.s.con;
-  con.TextColor(kWhite);
-  con.TextBackground(0);
+  con.TextColor(White);
+  con.TextBackground(Black);
   do {
     ShowClock(e.s);
   } while (!con.KeyPressed());
@@ -54,15 +50,16 @@ void SavePage(EditorContext& e) {
 
 }  // namespace
 
+// Scan codes, taken by themselves: the typed "H", "P", "K", "M" are the same characters.
 int MoveCursor(int pos, uint8_t code) {
   switch (code) {
-    case kUp:
+    case scan::kUp:
       return pos > kPageCols ? pos - kPageCols : pos;
-    case kDown:
+    case scan::kDown:
       return pos + kPageCols <= kPageBytes ? pos + kPageCols : pos;
-    case kLeft:
+    case scan::kLeft:
       return pos > 1 ? pos - 1 : pos;
-    case kRight:
+    case scan::kRight:
       return pos < kPageBytes ? pos + 1 : pos;
     default:
       return pos;
@@ -74,12 +71,12 @@ void CursorMode(EditorContext& e) {
   SelectPageArea(e);
   e.CursorPos = 1;
   for (;;) {
-    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], kYellow, kCyan);
+    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], Yellow, Cyan);
     ShowValuePanel(e);
     const uint8_t c = ReadCode(e);
-    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], kWhite, 0);
+    DrawCell(e, e.CursorPos, e.PageBuffer[e.CursorPos - 1], White, Black);
     if (c == kEsc) return;
-    if (c == kF1) {
+    if (c == scan::kF1) {
       EditMode(e);
     } else {
       e.CursorPos = MoveCursor(e.CursorPos, c);
@@ -96,11 +93,11 @@ void EditMode(EditorContext& e) {
   con.WriteLn("                            [ESC] .... Exit EditMode");
   SelectPageArea(e);
   for (;;) {
-    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], kYellow, kRed);
+    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], Yellow, Red);
     const uint8_t c = ReadCode(e);
     // Every code is a byte: an extended key fills two, its 0 and its scan code.
     if (c != kEsc) e.EditCopy[e.CursorPos - 1] = c;
-    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], kWhite, 0);
+    DrawCell(e, e.CursorPos, e.EditCopy[e.CursorPos - 1], White, Black);
     if (c == kEsc) break;
     if (e.CursorPos < kPageBytes) ++e.CursorPos;
   }

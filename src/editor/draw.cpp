@@ -4,13 +4,11 @@
 #include <string_view>
 
 #include "editor/editor_context.h"
+#include "platform/colors.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
-
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // The ruler in code page 437: row labels are the page position of each row's first byte,
 // column labels the column.
@@ -66,25 +64,25 @@ void SelectKeyWindow(EditorContext& e) {
 void DrawEditorScreen(EditorContext& e) {
   Console& con = e.s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(kYellow);
-  con.TextBackground(0);
+  con.TextColor(Yellow);
+  con.TextBackground(Black);
   con.ClrScr();
   con.GotoXY(1, 1);
   con.Write("Editing File: ");
   con.GotoXY(50, 1);
   con.Write("Offset: ");
   // The name comes last, so that a long one runs over "Offset: ".
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(15, 1);
   con.Write(e.EditFileName);
   con.Write(" (");
   con.WriteNum(e.EditFileSize);
   con.Write(" bytes)");
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.Window(10, 4, 80, 25);
   for (const char* line : kRuler) con.WriteLn(line);
   con.Window(1, 1, 80, 25);
-  con.TextColor(kWhite);
+  con.TextColor(White);
 }
 
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes) {
@@ -120,21 +118,21 @@ void DrawPageKeyLines(EditorContext& e) {
   for (const char* line : kPageKeyLines) con.WriteLn(line);
 }
 
-void DrawCell(EditorContext& e, int pos, uint8_t value, int fg, int bg) {
+void DrawCell(EditorContext& e, int pos, uint8_t value, Color fg, Color bg) {
   Console& con = e.s.con;
   SelectPageArea(e);
   con.GotoXY((pos - 1) % kPageCols + 1, (pos - 1) / kPageCols + 1);
   con.TextColor(fg);
   con.TextBackground(bg);
   con.Write(static_cast<char>(DisplayChar(value)));
-  con.TextBackground(0);
+  con.TextBackground(Black);
 }
 
 void DrawCursorKeyLines(EditorContext& e) {
   Console& con = e.s.con;
   SelectKeyWindow(e);
   con.ClrScr();
-  con.TextColor(kWhite);
+  con.TextColor(White);
   for (const char* line : kCursorKeyLines) con.WriteLn(line);
 }
 
@@ -142,7 +140,7 @@ void ShowValuePanel(EditorContext& e) {
   Console& con = e.s.con;
   con.Window(60, 20, 80, 25);
   con.ClrScr();
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.WriteNum(e.PageOffset() + e.CursorPos);
   con.WriteLn();
   con.WriteNum(e.CursorPos);
@@ -155,7 +153,7 @@ void ShowFailure(EditorContext& e, const char* message) {
   Console& con = e.s.con;
   SelectKeyWindow(e);
   con.ClrScr();
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(3, 2);
   con.Write(message);
   con.GotoXY(3, 4);

@@ -3,6 +3,8 @@
 
 #include "editor/editor.h"
 #include "editor/editor_context.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "reference/ascii_map.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -10,11 +12,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-// Scan codes, taken by themselves: the typed ";" to "@" are the same characters.
-constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64;
 
 // Reads the name and opens the file for reading and writing. False when the editor is not to
 // start; what was opened is closed by then.
@@ -59,7 +56,8 @@ uint8_t WaitPageKey(EditorContext& e) {
     ShowClock(e.s);
     if (!con.KeyPressed()) continue;
     const uint8_t c = con.ReadKey();
-    if (c == kEsc || c == kSpace || (c >= kF1 && c <= kF6)) return c;
+    // Scan codes, taken by themselves: the typed ";" to "@" are the same characters.
+    if (c == kEsc || c == kSpace || (c >= scan::kF1 && c <= scan::kF6)) return c;
   }
 }
 
@@ -73,19 +71,19 @@ uint8_t PageLoop(EditorContext& e) {
       case kSpace:
         if (e.CurrentPage < e.LastPage()) ++e.CurrentPage;
         break;
-      case kF1:
+      case scan::kF1:
         if (e.CurrentPage > 0) --e.CurrentPage;
         break;
-      case kF2:
+      case scan::kF2:
         GotoByte(e);
         break;
-      case kF3:
+      case scan::kF3:
         SearchAndChange(e);
         break;
-      case kF4:
+      case scan::kF4:
         SearchString(e);
         break;
-      case kF5:
+      case scan::kF5:
         CursorMode(e);
         break;
       default:

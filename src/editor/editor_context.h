@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/colors.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -33,12 +34,13 @@ struct EditorContext {
 // another program has cut off, show as blanks.
 void ReadPage(EditorContext& e);
 // Writes the part of EditCopy that lies inside the file back over the page it came from. False
-// when the write failed or came up short.
+// when the write failed or came up short, or another program has cut off part of the page.
 bool WritePage(EditorContext& e);
 // Reads search block `block` into SearchBlock; returns the bytes read (a read failure reads
 // fewer).
 int ReadSearchBlock(EditorContext& e, int64_t block, int want);
-// Writes the first `bytes` of SearchBlock back over block `block`, never past the file's end.
+// Writes the first `bytes` of SearchBlock back over block `block` and out to the disk, never
+// past the file's end: false when not all of them got there.
 bool WriteSearchBlock(EditorContext& e, int64_t block, int bytes);
 // Writes out what is still gathered; false when it did not reach the disk.
 bool FinishWrites(EditorContext& e);
@@ -53,7 +55,7 @@ void DrawPage(EditorContext& e);
 void DrawPageArea(EditorContext& e, const std::array<uint8_t, kPageBytes>& bytes);
 void DrawPageKeyLines(EditorContext& e);
 // The byte at page position `pos` in its cell, in the colours given; background back to black.
-void DrawCell(EditorContext& e, int pos, uint8_t value, int fg, int bg);
+void DrawCell(EditorContext& e, int pos, uint8_t value, Color fg, Color bg);
 void SelectPageArea(EditorContext& e);
 void SelectKeyWindow(EditorContext& e);  // screen rows 20-25, full width
 void DrawCursorKeyLines(EditorContext& e);

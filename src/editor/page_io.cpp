@@ -36,11 +36,13 @@ void ReadPage(EditorContext& e) {
 }
 
 bool WritePage(EditorContext& e) {
+  // The page's bytes inside the size taken at the open must all go back; those that another
+  // program has cut off since cannot, and the file is not made to grow for them.
+  const int64_t owed = std::clamp<int64_t>(e.EditFileSize - e.PageOffset(), 0, kPageBytes);
   const int64_t count = BytesInsideFile(e, e.PageOffset(), kPageBytes);
-  if (count == 0) return e.s.dos.IOResult() == 0;
+  const bool ok = count == 0 || WriteAt(e, e.PageOffset(), e.EditCopy.data(), count);
   // Written through at once, so that a failure is reported at the answer that caused it.
-  const bool ok = WriteAt(e, e.PageOffset(), e.EditCopy.data(), count);
-  return FinishWrites(e) && ok;
+  return FinishWrites(e) && ok && count == owed;
 }
 
 int ReadSearchBlock(EditorContext& e, int64_t block, int want) {
@@ -54,8 +56,8 @@ int ReadSearchBlock(EditorContext& e, int64_t block, int want) {
 bool WriteSearchBlock(EditorContext& e, int64_t block, int bytes) {
   const int64_t offset = block * kSearchBlockBytes;
   const int64_t count = BytesInsideFile(e, offset, bytes);
-  if (count == 0) return e.s.dos.IOResult() == 0;
-  return WriteAt(e, offset, e.SearchBlock.data(), count) && count == bytes;
+  const bool ok = count == 0 || WriteAt(e, offset, e.SearchBlock.data(), count);
+  return FinishWrites(e) && ok && count == bytes;
 }
 
 bool FinishWrites(EditorContext& e) {

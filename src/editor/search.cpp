@@ -1,11 +1,15 @@
 // Goto Byte, Search & Change ASCII and Search String: the page view's F2, F3 and F4.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
 
 #include "editor/editor_context.h"
 #include "editor/text_match.h"
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/numbers.h"
@@ -14,9 +18,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr int kYellow = 14, kWhite = 15;
 constexpr int kClockEveryBytes = 200;
 
 void SelectJobArea(EditorContext& e) {
@@ -85,7 +86,7 @@ std::string BoxRow(int left, int fill, int right) {
 void DrawJobBox(EditorContext& e) {
   Console& con = e.s.con;
   SelectJobArea(e);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.WriteLn(BoxRow(201, 205, 187));
   con.WriteLn(BoxRow(186, ' ', 186));
   con.WriteLn(BoxRow(200, 205, 188));
@@ -99,10 +100,10 @@ bool ReadEntry(EditorContext& e, int col, int row, std::string_view prompt, std:
                Accept accept) {
   Console& con = e.s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.GotoXY(col, row);
   con.Write(prompt);
-  con.TextColor(kWhite);
+  con.TextColor(White);
   const int field = col + static_cast<int>(prompt.size());
   for (;;) {
     con.Window(1, 1, 80, 25);
@@ -128,7 +129,7 @@ bool ReadByteValue(EditorContext& e, int col, int row, std::string_view prompt, 
 // Clears the key window, leaving the text yellow.
 void ClearKeyWindow(EditorContext& e) {
   SelectKeyWindow(e);
-  e.s.con.TextColor(kYellow);
+  e.s.con.TextColor(Yellow);
   e.s.con.ClrScr();
 }
 
@@ -151,7 +152,7 @@ int64_t ReplaceInBlock(EditorContext& e, int n, uint8_t from, uint8_t to, bool* 
 void WaitAnyKeyAndClear(EditorContext& e) {
   Console& con = e.s.con;
   con.Window(3, 19, 80, 25);
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(50, 3);
   con.WriteLn("Any KEY to continue ....");
   FlushKeys(e.s);
@@ -168,17 +169,17 @@ void DrawReplaceJob(EditorContext& e, const std::string& typed_from, const std::
   DrawJobBox(e);
   con.GotoXY(1, 5);
   con.Write("  Replacing ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.Write(typed_from);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.Write(" => ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.Write(typed_to);
-  con.TextColor(kYellow);
+  con.TextColor(Yellow);
   con.GotoXY(26, 5);
   con.WriteLn("Remaining:    %");
   con.WriteLn("                          Replaced:");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(37, 6);
   con.WriteNum(0);
 }
@@ -188,36 +189,45 @@ void ShowReplaced(EditorContext& e, int64_t replaced) {
   e.s.con.WriteNum(replaced);
 }
 
+// How many of the first `n` bytes of block `block`, `from` in `before`, the file now holds as
+// `to`: what a write that failed part way has really changed. A failed read counts none.
+int64_t ChangedOnDisk(EditorContext& e, int64_t block, const uint8_t* before, int n, uint8_t from,
+                      uint8_t to) {
+  const int got = ReadSearchBlock(e, block, n);
+  int64_t changed = 0;
+  for (int i = 0; i < got; ++i) changed += before[i] == from && e.SearchBlock[i] == to;
+  return changed;
+}
+
 // Every block once, from the first: replaced, counted and, when it changed, written back.
-// False when a write failed; the job stops there.
+// False when a write failed; the job stops there, and the count shown is then of the bytes the
+// file really took.
 bool ReplaceAllBlocks(EditorContext& e, uint8_t from, uint8_t to) {
   const int64_t last_block = e.EditFileSize / kSearchBlockBytes;
   AskFileSize(e);
   JobProgress progress(37);
   JobClock clock;
   int64_t replaced = 0;
-  bool written = false;
+  std::array<uint8_t, kSearchBlockBytes> before;
   for (int64_t b = 0; b <= last_block; ++b) {
     progress.Show(e, b, last_block);
-    // The read would write out the block before, and its result is one a read may drop.
-    if (written && !FinishWrites(e)) return false;
-    written = false;
     const int64_t left = e.EditFileSize - b * kSearchBlockBytes;
     const int want = static_cast<int>(std::min<int64_t>(left, kSearchBlockBytes));
     const int got = want > 0 ? ReadSearchBlock(e, b, want) : 0;
+    // A value replaced by itself changes no byte: nothing to write, nothing to keep.
+    if (from != to) std::memcpy(before.data(), e.SearchBlock.data(), static_cast<size_t>(got));
     bool clock_due = false;
     const int64_t count = ReplaceInBlock(e, got, from, to, &clock_due);
     if (count == 0) continue;
-    replaced += count;
-    ShowReplaced(e, replaced);
+    ShowReplaced(e, replaced + count);
     if (clock_due) clock.Refresh(e);
-    // A value replaced by itself changes no byte: nothing to write.
-    if (from != to) {
-      if (!WriteSearchBlock(e, b, got)) return false;
-      written = true;
+    if (from != to && !WriteSearchBlock(e, b, got)) {
+      ShowReplaced(e, replaced + ChangedOnDisk(e, b, before.data(), got, from, to));
+      return false;
     }
+    replaced += count;
   }
-  return FinishWrites(e);
+  return true;
 }
 
 // The two lines at a hit, and the line that stands between hits. After SPACE the line between
@@ -268,7 +278,7 @@ void DrawSearchJob(EditorContext& e, const std::string& text) {
   con.ClrScr();
   DrawJobBox(e);
   con.Write("Searching:                 Remaining:    %");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   con.GotoXY(12, 5);
   con.Write(text);
   con.GotoXY(49, 3);
@@ -368,7 +378,7 @@ void SearchAndChange(EditorContext& e) {
   DrawReplaceJob(e, typed_from, typed_to);
   if (!ReplaceAllBlocks(e, from, to)) {
     SelectJobArea(e);
-    con.TextColor(kWhite);
+    con.TextColor(White);
     con.GotoXY(2, 4);
     con.Write(kWriteFailed);
   }
@@ -382,7 +392,7 @@ void SearchString(EditorContext& e) {
   con.Window(1, 1, 80, 25);
   con.GotoXY(28, 22);
   con.Write("Search String: ");
-  con.TextColor(kWhite);
+  con.TextColor(White);
   std::string text;
   InputLine(e.s, text, 0);
   UpperName(text);

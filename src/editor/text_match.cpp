@@ -7,16 +7,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "shell/input.h"
+#include "platform/letter_case.h"
 
 namespace vdx {
 
 TextMatcher::TextMatcher(std::string_view text) {
-  for (int c = 0; c < 256; ++c) {
-    std::string one(1, static_cast<char>(c));
-    UpperName(one);
-    fold_[c] = static_cast<uint8_t>(one[0]);
-  }
+  for (int c = 0; c < 256; ++c) fold_[c] = UpperLetter(static_cast<uint8_t>(c));
   text_.reserve(text.size());
   for (char ch : text) text_ += static_cast<char>(fold_[static_cast<uint8_t>(ch)]);
   const int m = static_cast<int>(text_.size());

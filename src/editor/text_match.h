@@ -9,7 +9,7 @@
 namespace vdx {
 
 // Finds a text in bytes that arrive block by block, without regard to the case of exactly the
-// letters UpperName knows (a-z, a umlaut, a ring, o umlaut): file bytes are folded the way the
+// letters UpperLetter knows (a-z, a umlaut, a ring, o umlaut): file bytes are folded the way the
 // text was. Every occurrence is found; a partial match carries over into the next block.
 class TextMatcher {
  public:

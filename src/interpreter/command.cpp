@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "shell/input.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 
@@ -124,22 +125,10 @@ bool IsSwitch(std::string_view word) {
   return rest.find_first_not_of(":-DHSRANEGL") == std::string::npos;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  UpperName(out);
-  return out;
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-DirAndName SplitDirName(std::string_view path) {
-  size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string_view::npos) return {"", std::string(path)};
-  return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
 std::string JoinName(std::string_view dir, std::string_view name) {
@@ -156,7 +145,7 @@ bool BreakPressed(Session& s) {
   while (con.KeyPressed()) keys.push_back(con.ReadKey());
   bool brk = false;
   for (uint8_t k : keys) {
-    if (k == 3) {
+    if (k == kCtrlC) {
       brk = true;
     } else if (!brk) {
       con.PushKey(k);
@@ -173,12 +162,12 @@ char AskKey(Session& s, std::string_view answers) {
   Console& con = s.con;
   for (;;) {
     uint8_t k = con.ReadKey();
-    if (k == 0) {  // an extended key: its scan code is no answer
+    if (k == kExtendedKey) {  // its scan code is no answer
       con.ReadKey();
       continue;
     }
-    char c = static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k);
-    if (k == 27) c = answers.back();
+    char c = AsciiUpper(static_cast<char>(k));
+    if (k == kEsc) c = answers.back();
     if (answers.find(c) != std::string_view::npos) {
       con.WriteLn(std::string(1, c));
       return c;

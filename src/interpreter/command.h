@@ -42,15 +42,8 @@ inline constexpr std::string_view kInvalidDrive = "Invalid drive specified";
 // The argument text split into words at blanks; double quotes group a name with blanks.
 std::vector<std::string> ArgWords(std::string_view args);
 bool IsSwitch(std::string_view word);
-std::string Upper(std::string_view text);
 std::string_view Trim(std::string_view text);
 
-// A name's directory part (with its "\" or ":", empty for none) and its last component.
-struct DirAndName {
-  std::string dir;
-  std::string name;
-};
-DirAndName SplitDirName(std::string_view path);
 // dir + name, with a "\" between them when dir needs one.
 std::string JoinName(std::string_view dir, std::string_view name);
 

@@ -1,10 +1,13 @@
 // DEL, REN, COPY and TYPE.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "interpreter/command.h"
 #include "platform/dos_file.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
+#include "shell/messages.h"
 
 namespace vdx::interp {
 namespace {
@@ -14,22 +17,28 @@ constexpr int64_t kTypeChunkBytes = 4096;  // the console shows a long file as i
 constexpr int64_t kBreakCheckBlocks = 16;  // Ctrl+C is looked for once a megabyte
 
 // The files a name stands for: itself, or with wildcards the matching files of its directory
-// (hidden ones, names starting with ".", left out as DOS leaves them out).
+// (hidden ones, names starting with ".", left out as DOS leaves them out). Each is acted on as
+// its entry, never by its name joined to the directory again: a host name may hold "\" or "X:",
+// which read as a path would lead elsewhere.
 struct FileSet {
-  std::string dir;                 // as typed, with its "\" or ":"
-  std::vector<std::string> names;  // names in that directory
+  std::string dir;                     // as typed, with its "\" or ":"
+  std::vector<std::string> names;      // names in that directory, as shown
+  std::vector<Dos::DirEntry> entries;  // the files themselves, one for each name
   bool wildcards = false;
   bool dir_missing = false;
 };
 
 FileSet Expand(Session& s, std::string_view files) {
   FileSet set;
-  DirAndName dn = SplitDirName(files);
-  set.dir = dn.dir;
-  std::string pattern = dn.name.empty() ? "*.*" : dn.name;
+  auto [dir, file] = Dos::SplitDirFile(files);
+  set.dir = dir;
+  std::string pattern = file.empty() ? "*.*" : std::string(file);
   set.wildcards = Dos::HasWildcards(pattern);
   if (!set.wildcards) {
-    if (s.dos.Exists(files) && !s.dos.IsDirectory(files)) set.names.push_back(pattern);
+    if (auto e = s.dos.Entry(files); e && !e->is_dir) {
+      set.names.push_back(pattern);
+      set.entries.push_back(std::move(*e));
+    }
     set.dir_missing = !s.dos.IsDirectory(set.dir.empty() ? "." : set.dir);
     return set;
   }
@@ -38,9 +47,11 @@ FileSet Expand(Session& s, std::string_view files) {
     set.dir_missing = true;
     return set;
   }
-  for (const auto& e : *listed) {
+  for (auto& e : *listed) {
     if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
-    if (Dos::MatchesWildcard(pattern, e.name)) set.names.push_back(e.name);
+    if (!Dos::MatchesWildcard(pattern, e.name)) continue;
+    set.names.push_back(e.name);
+    set.entries.push_back(std::move(e));
   }
   return set;
 }
@@ -51,12 +62,6 @@ std::string FilesOf(Session& s, const std::string& files) {
     return JoinName(files, "*.*");
   }
   return files;
-}
-
-std::pair<std::string, std::string> NameExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {std::string(name), ""};
-  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
 // One part of a DOS rename pattern: "?" keeps the character at its place, "*" the rest.
@@ -78,20 +83,20 @@ std::string ApplyPart(std::string_view from, std::string_view pattern) {
 
 // "*.BAK" turns A.TXT into A.BAK.
 std::string ApplyPattern(std::string_view name, std::string_view pattern) {
-  auto [fn, fe] = NameExt(name);
-  auto [pn, pe] = NameExt(pattern);
-  std::string n = ApplyPart(fn, pn);
-  std::string e = pattern.find('.') == std::string_view::npos ? "" : ApplyPart(fe, pe);
+  NameAndExt from = Dos::SplitNameExt(name);
+  NameAndExt to = Dos::SplitNameExt(pattern);
+  std::string n = ApplyPart(from.name, to.name);
+  std::string e = to.dotted ? ApplyPart(from.ext, to.ext) : "";
   return e.empty() ? n : n + "." + e;
 }
 
 bool AllFiles(std::string_view pattern) {
-  auto [n, e] = NameExt(pattern);
-  auto wild = [](const std::string& part) {
-    return !part.empty() && part.find('*') != std::string::npos &&
-           part.find_first_not_of("*?") == std::string::npos;
+  NameAndExt parts = Dos::SplitNameExt(pattern);
+  auto wild = [](std::string_view part) {
+    return !part.empty() && part.find('*') != std::string_view::npos &&
+           part.find_first_not_of("*?") == std::string_view::npos;
   };
-  return pattern.find('.') != std::string_view::npos && wild(n) && wild(e);
+  return parts.dotted && wild(parts.name) && wild(parts.ext);
 }
 
 // Words of a command that takes names and the given switches; false after the message.
@@ -137,8 +142,8 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
   std::string files = FilesOf(s, names[0]);
-  DirAndName dn = SplitDirName(files);
-  if (dn.name.empty() || AllFiles(dn.name)) {
+  std::string_view file = Dos::SplitDirFile(files).file;
+  if (file.empty() || AllFiles(file)) {
     Say(s, "All files in directory will be deleted!");
     s.con.Write("Are you sure (Y/N)?");
     if (AskKey(s, "YN") != 'Y') return;
@@ -156,11 +161,10 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
     }
     return;
   }
-  for (const auto& name : set.names) {
-    std::string full = JoinName(set.dir, name);
-    s.dos.EraseFile(full);
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    s.dos.EraseEntry(set.entries[i]);
     int code = s.dos.IOResult();
-    if (code != 0) SayFileError(s, code, full);
+    if (code != 0) SayFileError(s, code, JoinName(set.dir, set.names[i]));
   }
 }
 
@@ -176,21 +180,31 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
     Say(s, "Invalid parameter");
     return;
   }
-  DirAndName dn = SplitDirName(names[0]);
-  std::vector<std::string> from;
-  if (Dos::HasWildcards(dn.name)) {
-    FileSet set = Expand(s, names[0]);
-    if (set.dir_missing) {
+  auto [dir, file] = Dos::SplitDirFile(names[0]);
+  if (!Dos::HasWildcards(file)) {  // a directory may be renamed too
+    s.dos.RenameFile(JoinName(dir, file), JoinName(dir, ApplyPattern(file, names[1])));
+    int code = s.dos.IOResult();
+    if (code == kIoPathNotFound) {
       Say(s, "Path not found");
-      return;
+    } else if (code != 0) {
+      Say(s, "Duplicate file name or file not found");
     }
-    from = set.names;
-  } else {
-    from.push_back(dn.name);  // a directory may be renamed too
+    return;
   }
-  bool failed = from.empty();
-  for (const auto& name : from) {
-    s.dos.RenameFile(JoinName(dn.dir, name), JoinName(dn.dir, ApplyPattern(name, names[1])));
+  FileSet set = Expand(s, names[0]);
+  if (set.dir_missing) {
+    Say(s, "Path not found");
+    return;
+  }
+  bool failed = set.entries.empty();
+  for (const auto& entry : set.entries) {
+    // A "?" kept from the shown name stands for what no DOS name can hold: no name is made of it.
+    std::string new_name = ApplyPattern(entry.name, names[1]);
+    if (new_name.find('?') != std::string::npos) {
+      failed = true;
+      continue;
+    }
+    s.dos.RenameEntry(entry, new_name);
     int code = s.dos.IOResult();
     if (code == kIoPathNotFound) {
       Say(s, "Path not found");
@@ -205,6 +219,12 @@ namespace {
 
 enum class CopyResult { kCopied, kSkipped, kStop };
 
+// In the words every tool uses for a drive that is full.
+std::string DriveFull(Session& s, const std::string& target) {
+  auto path = s.dos.Canonicalize(target);
+  return DriveFullMessage(path ? path->drive : s.dos.CurrentDrive());
+}
+
 struct CopyJob {
   Session& s;
   bool ask_overwrite;
@@ -212,14 +232,35 @@ struct CopyJob {
   std::vector<char> buffer = std::vector<char>(kCopyChunkBytes);
 };
 
+// A file to copy: its entry, and its name as the messages show it.
+struct Source {
+  const Dos::DirEntry& entry;
+  std::string shown;
+};
+
+// Where a copy goes: a name, or for a source that no DOS name can reach copied into a
+// directory, its own host name there.
+struct Target {
+  std::string shown;
+  std::optional<Dos::DirEntry> place;
+};
+
+void AssignTarget(File& to, const Target& target) {
+  if (target.place) {
+    to.AssignEntry(*target.place);
+  } else {
+    to.Assign(target.shown);
+  }
+}
+
 // Copies one file's bytes into `to`, which is open. False after the message.
-bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::string& target) {
+bool CopyBytes(CopyJob& job, const Source& source, File& to, const std::string& target) {
   Session& s = job.s;
   File from(s.dos);
-  from.Assign(source);
+  from.AssignEntry(source.entry);
   ResetForReading(s, from, 1);
   if (int code = s.dos.IOResult(); code != 0) {
-    SayFileError(s, code, source);
+    SayFileError(s, code, source.shown);
     return false;
   }
   for (int64_t block = 1;; ++block) {
@@ -232,7 +273,7 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     if (int code = s.dos.IOResult(); code != 0) {
       from.Close();
       s.dos.IOResult();
-      Say(s, "Read error - " + source);
+      Say(s, "Read error - " + source.shown);
       return false;
     }
     if (got == 0) break;
@@ -241,8 +282,9 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
     if (put < got || code != 0) {
       from.Close();
       s.dos.IOResult();
-      Say(s, code == 0 || code == kIoWriteError ? "Insufficient disk space"
-                                                : "Write fault error writing " + target);
+      // A short count without an error is a full drive too, as on DOS.
+      Say(s, s.dos.TakeDiskFull() || code == 0 ? DriveFull(s, target)
+                                               : "Write fault error writing " + target);
       return false;
     }
   }
@@ -251,35 +293,46 @@ bool CopyBytes(CopyJob& job, const std::string& source, File& to, const std::str
   return true;
 }
 
-CopyResult CopyOne(CopyJob& job, const std::string& source, const std::string& target) {
+// The existing file a target reaches.
+std::optional<Dos::DirEntry> TargetEntry(Session& s, const Target& target) {
+  if (!target.place) return s.dos.Entry(target.shown);
+  if (!s.dos.Exists(*target.place)) return std::nullopt;
+  return target.place;
+}
+
+CopyResult CopyOne(CopyJob& job, const Source& source, const Target& target) {
   Session& s = job.s;
-  if (s.dos.SameFile(source, target)) {
+  std::optional<Dos::DirEntry> existing = TargetEntry(s, target);
+  if (existing && s.dos.SameFile(source.entry, *existing)) {
     Say(s, "File cannot be copied onto itself");
     return CopyResult::kStop;
   }
-  if (s.dos.Exists(target) && job.ask_overwrite && !job.overwrite_all) {
-    s.con.Write("Overwrite " + target + " (Yes/No/All)?");
+  if (existing && job.ask_overwrite && !job.overwrite_all) {
+    s.con.Write("Overwrite " + target.shown + " (Yes/No/All)?");
     char answer = AskKey(s, "YAN");
     if (answer == 'N') return CopyResult::kSkipped;
     if (answer == 'A') job.overwrite_all = true;
   }
   File to(s.dos);
-  to.Assign(target);
+  AssignTarget(to, target);
   to.Rewrite(1);
   if (s.dos.IOResult() != 0) {
-    Say(s, "File creation error - " + target);
+    Say(s, "File creation error - " + target.shown);
     return CopyResult::kStop;
   }
-  bool ok = CopyBytes(job, source, to, target);
-  to.Close();
+  bool ok = CopyBytes(job, source, to, target.shown);
+  to.Close();  // the last gathered bytes go out: a full disk may show only now
   bool closed = s.dos.IOResult() == 0;
-  if (ok && !closed) Say(s, "Write fault error writing " + target);
+  if (ok && !closed) {
+    Say(s, s.dos.TakeDiskFull() ? DriveFull(s, target.shown)
+                                : "Write fault error writing " + target.shown);
+  }
   if (!ok || !closed) {
     to.Erase();  // no half copy is left to pass for a whole one
     s.dos.IOResult();
     return CopyResult::kStop;
   }
-  s.dos.CopyFileTime(source, target);
+  if (auto made = TargetEntry(s, target)) s.dos.CopyFileTime(source.entry, *made);
   return CopyResult::kCopied;
 }
 
@@ -303,15 +356,15 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
   char last = dest.empty() ? ':' : dest.back();
   bool into_dir = dest.empty() || last == '\\' || last == '/' || last == ':' ||
                   (!Dos::HasWildcards(dest) && s.dos.IsDirectory(dest));
-  DirAndName dest_parts = SplitDirName(dest);
-  bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.name);
+  DirAndFile dest_parts = Dos::SplitDirFile(dest);
+  bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.file);
   bool join = !into_dir && !by_pattern && (set.wildcards || set.names.size() > 1);
 
+  auto source = [&](size_t i) { return Source{set.entries[i], JoinName(set.dir, set.names[i])}; };
   int copied = 0;
   if (join) {
     // All sources, one after the other, into the one target.
-    std::string first = JoinName(set.dir, set.names[0]);
-    CopyResult r = CopyOne(job, first, dest);
+    CopyResult r = CopyOne(job, source(0), Target{dest, std::nullopt});
     if (r == CopyResult::kCopied) {
       copied = 1;
       if (set.wildcards) out.Line(set.names[0]);
@@ -322,24 +375,29 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
       to.Reset(1);
       s.dos.file_mode = mode;
       to.Seek(to.FileSize());
-      for (size_t i = 1; i < set.names.size(); ++i) {
-        std::string source = JoinName(set.dir, set.names[i]);
-        if (s.dos.SameFile(source, dest)) continue;
+      std::optional<Dos::DirEntry> joined = s.dos.Entry(dest);
+      for (size_t i = 1; i < set.entries.size(); ++i) {
+        if (joined && s.dos.SameFile(set.entries[i], *joined)) continue;
         if (set.wildcards) out.Line(set.names[i]);
-        if (!CopyBytes(job, source, to, dest)) break;
+        if (!CopyBytes(job, source(i), to, dest)) break;
       }
       to.Close();
       s.dos.IOResult();
     }
   } else {
-    for (const auto& name : set.names) {
-      std::string source = JoinName(set.dir, name);
-      std::string target = into_dir ? JoinName(dest, name)
-                           : by_pattern
-                               ? JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.name))
-                               : dest;
+    for (size_t i = 0; i < set.entries.size(); ++i) {
+      const Dos::DirEntry& entry = set.entries[i];
+      const std::string& name = set.names[i];
+      Target target{dest, std::nullopt};
+      if (into_dir) {
+        target.shown = JoinName(dest, name);
+        // No DOS name reaches this source: its copy keeps the host name it has.
+        if (!entry.nameable) target.place = s.dos.PlaceIn(dest.empty() ? "." : dest, entry);
+      } else if (by_pattern) {
+        target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.file));
+      }
       if (set.wildcards) out.Line(name);
-      CopyResult r = CopyOne(job, source, target);
+      CopyResult r = CopyOne(job, source(i), target);
       if (r == CopyResult::kStop) break;
       if (r == CopyResult::kCopied) ++copied;
     }

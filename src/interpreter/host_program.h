@@ -1,4 +1,5 @@
-// Programs of the host, run inside the console through a pseudo-terminal of 80 x 25.
+// Programs of the host as the prompt names and starts them: the words of a command line and the
+// program a command word names. Running one is the platform's (platform/host_process.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,20 +22,10 @@ std::vector<std::string> SplitWords(std::string_view line);
 std::string FindHostProgram(Session& s, std::string_view word);
 
 // Runs argv (host strings in UTF-8; argv[0] a host path, or a name looked up on PATH) in host_dir
-// inside a pseudo-terminal of 80 x 25 whose screen is drawn into the console from its cursor on.
-// With stdout_fd >= 0 the program's standard output goes to that descriptor instead
-// (redirection); its input and errors stay on the terminal. The keys typed go to the program as
-// the terminal sends them (only the cursor keys follow the mode the program asked for), so
-// Ctrl+C reaches it as SIGINT through the terminal. Returns when the program has ended, the cursor
-// on the line below its output; returns false, after printing "Cannot run <name>: <reason>" in the
-// console, when it cannot be started.
+// inside the console, as RunHostProcess does; with stdout_fd >= 0 its standard output goes there
+// (redirection). Returns false, after printing "Cannot run <name>: <reason>" in the console,
+// when it cannot be started.
 bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
                     int stdout_fd = -1);
-// The same without the message: for COMSPEC, whose failure RunCommand does not report.
-bool RunHostProgramQuietly(Session& s, const std::vector<std::string>& argv,
-                           const std::string& host_dir);
-
-// TERM inside the pseudo-terminal: libvterm emulates an xterm.
-inline constexpr char kHostTerm[] = "xterm-256color";
 
 }  // namespace vdx

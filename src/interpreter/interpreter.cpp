@@ -6,6 +6,7 @@
 #include "interpreter/command.h"
 #include "interpreter/host_program.h"
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 
 namespace vdx {
 namespace {
@@ -115,7 +116,7 @@ const BuiltinEntry* FindBuiltin(std::string_view text, std::string_view* args) {
          std::string_view(" \t/\\.,;=+<|").find(text[end]) == std::string_view::npos) {
     ++end;
   }
-  std::string word = interp::Upper(text.substr(0, end));
+  std::string word = Upper(text.substr(0, end));
   for (const auto& b : kBuiltins) {
     if (word != b.name) continue;
     std::string_view rest = text.substr(end);
@@ -130,8 +131,7 @@ const BuiltinEntry* FindBuiltin(std::string_view text, std::string_view* args) {
 // "A:" alone (blanks around it allowed).
 bool IsDriveChange(std::string_view text, char* letter) {
   if (text.size() != 2 || text[1] != ':') return false;
-  char c = text[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = AsciiUpper(text[0]);
   if (c < 'A' || c > 'Z') return false;
   *letter = c;
   return true;
@@ -184,7 +184,7 @@ void RunHost(Session& s, std::string_view text, const ParsedLine& p) {
   std::vector<std::string> argv;
   argv.push_back(program);
   for (size_t i = 1; i < words.size(); ++i) argv.push_back(Cp437ToUtf8(words[i]));
-  std::string host_dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
+  std::string host_dir = s.dos.CurrentHostDir();
   s.dos.IOResult();
   RunHostProgram(s, argv, host_dir, out.LendHandle());
   out.TakeHandleBack();

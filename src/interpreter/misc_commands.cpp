@@ -3,6 +3,7 @@
 
 #include "interpreter/command.h"
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 

@@ -24,6 +24,8 @@
 #include "platform/cp437.h"
 #include "platform/dos_internal.h"
 #include "platform/drives_file.h"
+#include "platform/io_engine.h"
+#include "platform/letter_case.h"
 
 extern char** environ;
 
@@ -33,50 +35,6 @@ namespace {
 
 // ---- names ---------------------------------------------------------------------------------
 
-// Upper case for matching names: ASCII and the code page 437 letters that have both cases.
-constexpr std::array<uint8_t, 256> kFold = [] {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 'A');
-  constexpr uint8_t kPairs[][2] = {
-      {0x87, 0x80},  // ç Ç
-      {0x81, 0x9A},  // ü Ü
-      {0x82, 0x90},  // é É
-      {0x84, 0x8E},  // ä Ä
-      {0x86, 0x8F},  // å Å
-      {0x91, 0x92},  // æ Æ
-      {0x94, 0x99},  // ö Ö
-      {0xA4, 0xA5},  // ñ Ñ
-  };
-  for (const auto& p : kPairs) t[p[0]] = p[1];
-  return t;
-}();
-
-std::string FoldName(std::string_view cp437) {
-  std::string out(cp437);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
-  return out;
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether a host name (UTF-8) is `want_folded` without regard to case. Pure ASCII names, the
-// usual case, are compared in place; a directory scan then costs no allocation per entry.
-bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
-  bool ascii = true;
-  for (unsigned char c : host_utf8) ascii &= c < 0x80;
-  if (!ascii) return FoldName(Utf8ToCp437(host_utf8)) == want_folded;
-  if (host_utf8.size() != want_folded.size()) return false;
-  for (size_t i = 0; i < host_utf8.size(); ++i) {
-    if (kFold[static_cast<uint8_t>(host_utf8[i])] != static_cast<uint8_t>(want_folded[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -84,6 +42,52 @@ bool IsSeparator(char c) {
 // Characters a DOS name cannot hold (':' is allowed only after the drive letter, checked there).
 bool ValidNameChar(unsigned char c) {
   return c >= 32 && std::strchr("\"*?<>|:", c) == nullptr;
+}
+
+// What one component of a DOS name may hold: no separator either.
+bool NameChar(unsigned char c) {
+  return ValidNameChar(c) && !IsSeparator(static_cast<char>(c));
+}
+
+// See Dos::DosNameOf. A character code page 437 shows but that maps back to another host byte
+// (U+263A is shown as code 1, U+2302 as code 127) makes the name unnameable as well, so that
+// two entries never share one nameable DOS name.
+std::string DosForm(std::string_view host_name, bool* nameable) {
+  bool ascii = true;
+  for (unsigned char c : host_name) ascii &= c < 0x80;
+  std::string out = ascii ? std::string(host_name) : Utf8ToCp437(host_name);
+  bool ok = !out.empty();
+  for (char& c : out) {
+    if (!NameChar(static_cast<unsigned char>(c))) c = '?', ok = false;
+  }
+  if (nameable != nullptr) *nameable = ok && (ascii || Cp437ToUtf8(out) == host_name);
+  return out;
+}
+
+// A host name for a message on the terminal: its control codes cannot act on it.
+std::string Printable(std::string_view host) {
+  std::string out;
+  for (unsigned char c : host) out += c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  return out;
+}
+
+// Whether a host name (UTF-8) is `want_folded` without regard to case; a name no DOS name can
+// reach never is. Pure ASCII names, the usual case, are compared in place; a directory scan
+// then costs no allocation per entry.
+bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
+  bool ascii = true;
+  for (unsigned char c : host_utf8) ascii &= c < 0x80;
+  if (!ascii) {
+    bool nameable = false;
+    std::string name = DosForm(host_utf8, &nameable);
+    return nameable && FoldName(name) == want_folded;
+  }
+  if (host_utf8.size() != want_folded.size()) return false;
+  for (size_t i = 0; i < host_utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(host_utf8[i]);
+    if (!NameChar(c) || FoldNameChar(c) != static_cast<uint8_t>(want_folded[i])) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> SplitDos(std::string_view path) {
@@ -162,13 +166,15 @@ bool IsUnderHost(const std::string& root, const std::string& path) {
                           path[root.size()] == '/');
 }
 
-struct Walk {
-  std::string host;                // host path of all components
-  std::vector<std::string> names;  // cp437 names: as found on disk, else as given
-  size_t found = 0;                // leading components that exist
-};
-
 }  // namespace
+
+// Where a walk of DOS components below a directory got to.
+struct HostWalk {
+  std::string host;                // host path of all components
+  std::vector<std::string> names;  // cp437, one per component: as on disk, else as given
+  size_t found = 0;                // leading components that exist
+  bool AllFound() const { return found == names.size(); }
+};
 
 // The names of one directory as one scan found them: folded cp437 name -> the lowest host name
 // that folds to it.
@@ -196,7 +202,10 @@ struct HeldNames {
     return true;
   }
   void Add(std::string_view host_name) {
-    auto [it, added] = by_folded.try_emplace(FoldName(Utf8ToCp437(host_name)), host_name);
+    bool nameable = false;
+    std::string name = DosForm(host_name, &nameable);
+    if (!nameable) return;  // no typed name finds it
+    auto [it, added] = by_folded.try_emplace(FoldName(name), host_name);
     if (!added && host_name < it->second) it->second = host_name;
   }
 };
@@ -206,9 +215,9 @@ namespace {
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
 // A directory whose names are held is looked up in them instead of being scanned.
-Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
-              HeldNames* held = nullptr) {
-  Walk w;
+HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps,
+                  HeldNames* held = nullptr) {
+  HostWalk w;
   w.host = root;
   bool missing = false;
   for (const auto& comp : comps) {
@@ -238,7 +247,7 @@ Walk WalkHost(const std::string& root, const std::vector<std::string>& comps,
       }
       if (have) {
         w.host = JoinHost(w.host, best);
-        w.names.push_back(Utf8ToCp437(best));
+        w.names.push_back(DosForm(best, nullptr));
         ++w.found;
         continue;
       }
@@ -307,6 +316,11 @@ bool IsDirHost(const std::string& host) {
 // A missing file is "file not found" when its directory exists, else "path not found".
 int MissingCode(const std::string& host) {
   return IsDirHost(ParentHost(host)) ? kIoFileNotFound : kIoPathNotFound;
+}
+
+// The same for a walk that stopped short: only its last component may be missing.
+int MissingCode(const HostWalk& w) {
+  return w.found + 1 == w.names.size() ? MissingCode(w.host) : kIoPathNotFound;
 }
 
 bool ReadOnlyMode(mode_t mode) {
@@ -383,12 +397,8 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
 // "DATA/", "FILE\."), names a directory, never a file: resolved as it stands it would reach the
 // file before the separator, and a tool deriving an output name from it would make an odd one.
 bool NamesDirectory(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  if (name.empty()) return true;  // "X:" is that drive's current directory
-  if (IsSeparator(name.back())) return true;
-  size_t last = name.find_last_of("\\/");
-  std::string_view comp = last == std::string_view::npos ? name : name.substr(last + 1);
-  return comp == "." || comp == "..";
+  std::string_view last = Dos::SplitDirFile(name).file;  // "" also for "X:", a current directory
+  return last.empty() || last == "." || last == "..";
 }
 
 }  // namespace
@@ -416,8 +426,17 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     r.code = IsDirHost(host) ? kIoAccessDenied : kIoPathNotFound;
     return r;
   }
+  return OpenHostFile(dos, host, canon->drive, how, refuse_link);
+}
+
+Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool refuse_link) {
+  Opened r;
+  if (host.empty()) {
+    r.code = kIoFileNotFound;
+    return r;
+  }
   bool writes = how != kExistingRead;
-  bool creates = how == kCreate || how == kAppendOrCreate;
+  bool creates = how == kCreate || how == kAppendOrCreate || how == kOpenOrCreate;
   struct stat st;
   // A name that is no link looks the same to lstat and stat: one call serves both questions.
   bool exists = (refuse_link ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0;
@@ -457,6 +476,9 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     case kAppendOrCreate:
       flags |= O_WRONLY | O_CREAT;
       break;
+    case kOpenOrCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   int fd = OpenRetry(host.c_str(), flags, 0666);
   if (fd < 0) {
@@ -470,25 +492,26 @@ Opened OpenFile(Dos& dos, std::string_view name, How how, bool refuse_link) {
     r.code = kIoAccessDenied;
     return r;
   }
-  if (how == kCreate && exists) dos.NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (how == kCreate && exists) dos.NoteGrowth(drive, -static_cast<int64_t>(st.st_size));
   if (!exists) dos.NoteCreated(host);
   r.fd = fd;
-  r.drive = canon->drive;
+  r.drive = drive;
   r.size_bytes = now.st_size;
   r.device = now.st_dev;
+  r.created = !exists;
   return r;
 }
 
 }  // namespace detail
 
-Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host) {
+Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host,
+         std::shared_ptr<IoEngine> io)
+    : io_(io ? std::move(io) : std::make_shared<IoEngine>()) {
   for (auto& [letter, spec] : drives) {
     char d = AsciiUpper(letter);
     if (d < 'A' || d > 'Z') continue;
     spec.host_root = LexicalAbsolute(spec.host_root);
-    drives_[d] = spec;
-    cwd_[d] = "";
-    if (spec.capacity_bytes) used_bytes_[d] = -1;
+    drives_.insert_or_assign(d, Drive(std::move(spec)));
   }
   current_drive_ = AsciiUpper(current_drive);
   if (!HasDrive(current_drive_) && !drives_.empty()) current_drive_ = drives_.begin()->first;
@@ -497,23 +520,34 @@ Dos::Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string
   std::string start = RealOrLexical(start_dir_host);
   char best = 0;
   std::string best_root;
-  for (const auto& [d, spec] : drives_) {
-    std::string root = RealOrLexical(spec.host_root);
+  for (const auto& [d, drive] : drives_) {
+    std::string root = RealOrLexical(drive.host_root());
     if (!IsUnderHost(root, start)) continue;
     if (best == 0 || root.size() > best_root.size()) best = d, best_root = root;
   }
   if (best == 0) return;
   current_drive_ = best;
+  Drive& drive = drives_.at(best);
   std::string rel = best_root == "/" ? start : start.substr(best_root.size());
   std::vector<std::string> comps;
   size_t i = 0;
   while (i < rel.size()) {
     size_t j = rel.find('/', i);
     if (j == std::string::npos) j = rel.size();
-    if (j > i) comps.push_back(Utf8ToCp437(std::string_view(rel).substr(i, j - i)));
+    std::string_view part = std::string_view(rel).substr(i, j - i);
+    bool nameable = false;
+    std::string name = DosForm(part, &nameable);
+    if (!part.empty() && !nameable) {
+      // "W\SUB" read back as a DOS path would be two directories, and another place.
+      drive.SetCwd(JoinDos(comps, comps.size()));
+      start_notice_ = "\"" + Printable(part) + "\" cannot be a DOS name: starting in " +
+                      CurrentDir(best) + " instead of " + Printable(start);
+      return;
+    }
+    if (!part.empty()) comps.push_back(std::move(name));
     i = j + 1;
   }
-  cwd_[best] = JoinDos(comps, comps.size());
+  drive.SetCwd(JoinDos(comps, comps.size()));
 }
 
 std::optional<DriveSpec> Dos::ParseDriveValue(std::string_view value) {
@@ -559,7 +593,11 @@ Dos Dos::FromEnvironment(const std::string& start_dir_host, std::vector<std::str
     char buf[PATH_MAX];
     if (getcwd(buf, sizeof buf)) start = buf;
   }
-  return Dos(std::move(drives), 'C', start);
+  Dos dos(std::move(drives), 'C', start);
+  if (complaints != nullptr && !dos.StartNotice().empty()) {
+    complaints->push_back(dos.StartNotice());
+  }
+  return dos;
 }
 
 int Dos::IOResult() {
@@ -573,12 +611,23 @@ void Dos::SetIoError(int code) {
 }
 
 bool Dos::HasDrive(char letter) const {
-  return Drive(letter) != nullptr;
+  return FindDrive(letter) != nullptr;
 }
 
-const DriveSpec* Dos::Drive(char letter) const {
+const Drive* Dos::FindDrive(char letter) const {
   auto it = drives_.find(AsciiUpper(letter));
   return it == drives_.end() ? nullptr : &it->second;
+}
+
+Drive* Dos::MutableDrive(char letter) {
+  auto it = drives_.find(AsciiUpper(letter));
+  return it == drives_.end() ? nullptr : &it->second;
+}
+
+HostWalk Dos::WalkPath(const DosPath& path, HeldNames* held) const {
+  const Drive* drive = FindDrive(path.drive);
+  if (drive == nullptr) return {};
+  return WalkHost(drive->host_root(), SplitDos(path.path), held);
 }
 
 bool Dos::SetCurrentDrive(char letter) {
@@ -595,9 +644,12 @@ std::string Dos::CurrentDir() const {
 std::string Dos::CurrentDir(char drive) const {
   char d = AsciiUpper(drive);
   std::string out = std::string(1, d) + ":\\";
-  auto it = cwd_.find(d);
-  if (it != cwd_.end()) out += it->second;
+  if (const Drive* known = FindDrive(d)) out += known->cwd();
   return out;
+}
+
+std::string Dos::CurrentHostDir() const {
+  return ResolveHost(CurrentDir()).value_or("/");
 }
 
 std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) const {
@@ -617,7 +669,7 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
     if (!IsSeparator(static_cast<char>(c)) && !ValidNameChar(c)) return fail(kIoPathNotFound);
   }
   std::vector<std::string> comps;
-  if (rest.empty() || !IsSeparator(rest[0])) comps = SplitDos(cwd_.at(drive));
+  if (rest.empty() || !IsSeparator(rest[0])) comps = SplitDos(FindDrive(drive)->cwd());
   for (auto& part : SplitDos(rest)) {
     if (part == ".") continue;
     if (part == "..") {
@@ -634,18 +686,15 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 }
 
 std::string Dos::HostPath(const DosPath& path) const {
-  const DriveSpec* spec = Drive(path.drive);
-  if (spec == nullptr) return "";
-  return WalkHost(spec->host_root, SplitDos(path.path), held_.get()).host;
+  return WalkPath(path, held_.get()).host;
 }
 
 void Dos::HoldNames(std::string_view dos_dir) {
   held_.reset();
   auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) return;
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) return;
   held_ = std::make_shared<HeldNames>();
   held_->dir_host = w.host;
 }
@@ -667,7 +716,7 @@ void Dos::ForgetHeldNames() {
 std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
   auto canon = Canonicalize(dos_name);
   if (!canon) return std::nullopt;
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, SplitDos(canon->path));
+  HostWalk w = WalkPath(*canon);
   canon->path = "\\" + JoinDos(w.names, w.names.size());
   return canon;
 }
@@ -678,57 +727,65 @@ std::optional<std::string> Dos::ResolveHost(std::string_view dos_name, int* erro
   return HostPath(*canon);
 }
 
+DirAndFile Dos::SplitDirFile(std::string_view dos_name) {
+  size_t cut = dos_name.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {{}, dos_name};
+  return {dos_name.substr(0, cut + 1), dos_name.substr(cut + 1)};
+}
+
+NameAndExt Dos::SplitNameExt(std::string_view file_name) {
+  size_t dot = file_name.find_last_of('.');
+  if (dot == std::string_view::npos) return {file_name, {}, false};
+  return {file_name.substr(0, dot), file_name.substr(dot + 1), true};
+}
+
 SplitPathResult Dos::SplitPath(std::string_view dos_name) {
-  // As DOS's FSplit, with "/" as a separator too; each part is cut to its DOS length.
+  // As DOS's FSplit, with "/" as a separator too; the extension keeps its ".".
+  auto [dir, file] = SplitDirFile(dos_name);
+  NameAndExt parts = SplitNameExt(file);
   SplitPathResult r;
-  size_t dir_end = dos_name.find_last_of("\\/:");
-  dir_end = dir_end == std::string_view::npos ? 0 : dir_end + 1;
-  std::string_view file = dos_name.substr(dir_end);
-  size_t dot = file.find_last_of('.');
-  std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot);
-  r.dir = std::string(dos_name.substr(0, std::min<size_t>(dir_end, 67)));
-  r.name = std::string(name.substr(0, 8));
-  r.ext = std::string(ext.substr(0, 4));
+  r.dir = std::string(dir.substr(0, 67));
+  r.name = std::string(parts.name.substr(0, 8));
+  if (parts.dotted) r.ext = "." + std::string(parts.ext.substr(0, 3));
   return r;
 }
 
 namespace {
 
-// One part (name or extension) of a DOS wildcard match.
+// One part (name or extension) of a DOS wildcard match, in time linear in the product of the
+// lengths: a typed pattern must not be able to hang a directory listing. Greedy, with one point to
+// go back to, the latest "*": what an earlier star would take instead, this one can take too.
+// Once the name is used up, "?" and "*" match nothing, so the rest of the pattern may hold
+// only those.
 bool MatchPart(std::string_view pattern, std::string_view name) {
-  while (!pattern.empty()) {
-    char p = pattern.front();
-    if (p == '*') {
-      while (!pattern.empty() && pattern.front() == '*') pattern.remove_prefix(1);
-      if (pattern.empty()) return true;
-      for (size_t i = 0; i <= name.size(); ++i) {
-        if (MatchPart(pattern, name.substr(i))) return true;
-      }
+  constexpr size_t kNone = std::string_view::npos;
+  size_t p = 0, n = 0;
+  size_t star = kNone, star_n = 0;  // the latest "*" and where in the name its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldNameChar(static_cast<uint8_t>(pattern[p])) ==
+                                         FoldNameChar(static_cast<uint8_t>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
       return false;
     }
-    if (name.empty()) return p == '?' && pattern.find_first_not_of("?*") == std::string_view::npos;
-    if (p != '?' && kFold[static_cast<uint8_t>(p)] != kFold[static_cast<uint8_t>(name.front())]) {
-      return false;
-    }
-    pattern.remove_prefix(1);
-    name.remove_prefix(1);
   }
-  return name.empty();
-}
-
-std::pair<std::string_view, std::string_view> NameAndExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
+  return pattern.find_first_not_of("?*", p) == std::string_view::npos;
 }
 
 }  // namespace
 
 bool Dos::MatchesWildcard(std::string_view pattern, std::string_view name) {
-  auto [pn, pe] = NameAndExt(pattern);
-  auto [nn, ne] = NameAndExt(name);
-  return MatchPart(pn, nn) && MatchPart(pe, ne);
+  NameAndExt p = SplitNameExt(pattern);
+  NameAndExt n = SplitNameExt(name);
+  return MatchPart(p.name, n.name) && MatchPart(p.ext, n.ext);
 }
 
 bool Dos::HasWildcards(std::string_view text) {
@@ -744,30 +801,24 @@ std::optional<DosPath> Dos::DirectoryPath(std::string_view dos_dir) {
 void Dos::ChDir(std::string_view dos_dir) {
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) {
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) {
     SetIoError(kIoPathNotFound);
     return;
   }
-  cwd_[canon->drive] = JoinDos(w.names, w.names.size());
+  MutableDrive(canon->drive)->SetCwd(JoinDos(w.names, w.names.size()));
 }
 
 void Dos::MkDir(std::string_view dos_dir) {
   ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  if (comps.empty()) {
+  HostWalk w = WalkPath(*canon);
+  if (w.AllFound()) {  // a name that exists, or the root
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found == comps.size()) {
-    SetIoError(kIoAccessDenied);
-    return;
-  }
-  if (w.found + 1 < comps.size() || !IsDirHost(ParentHost(w.host))) {
+  if (w.found + 1 < w.names.size() || !IsDirHost(ParentHost(w.host))) {
     SetIoError(kIoPathNotFound);
     return;
   }
@@ -778,18 +829,17 @@ void Dos::RmDir(std::string_view dos_dir) {
   ForgetHeldNames();
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
-  auto comps = SplitDos(canon->path);
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size() || !IsDirHost(w.host)) {
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound() || !IsDirHost(w.host)) {
     SetIoError(kIoPathNotFound);
     return;
   }
-  if (comps.empty()) {
+  if (w.names.empty()) {
     SetIoError(kIoAccessDenied);
     return;
   }
-  for (const auto& [d, spec] : drives_) {
-    if (WalkHost(spec.host_root, SplitDos(cwd_.at(d))).host == w.host) {
+  for (const auto& [d, drive] : drives_) {
+    if (WalkPath(DosPath{d, "\\" + drive.cwd()}).host == w.host) {
       SetIoError(kIoCurrentDir);
       return;
     }
@@ -800,68 +850,74 @@ void Dos::RmDir(std::string_view dos_dir) {
 int64_t Dos::DiskFree(int drive_number) const {
   if (drive_number < 0 || drive_number > 26) return -1;
   char d = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
-  const DriveSpec* spec = Drive(d);
-  if (spec == nullptr) return -1;
-  int64_t host_free = HostFreeBytes(d, spec->host_root);
-  if (!spec->capacity_bytes) return host_free;
-  uint64_t room = WritableBytes(d, std::numeric_limits<uint64_t>::max());
+  const Drive* drive = FindDrive(d);
+  if (drive == nullptr) return -1;
+  int64_t host_free = drive->HostFreeBytes();
+  if (!drive->capacity_bytes()) return host_free;
+  uint64_t room = drive->WritableBytes(std::numeric_limits<uint64_t>::max());
   return std::min<int64_t>(host_free, static_cast<int64_t>(std::min<uint64_t>(room, kMaxBytes)));
 }
 
-int64_t Dos::HostFreeBytes(char drive, const std::string& root) const {
+uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
+  const Drive* known = FindDrive(drive);
+  return known == nullptr ? want : known->WritableBytes(want);
+}
+
+void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
+  if (Drive* known = MutableDrive(drive)) known->NoteGrowth(delta_bytes);
+}
+
+void Dos::ForgetStoredBytes() {
+  for (auto& [letter, drive] : drives_) drive.ForgetStoredBytes();
+}
+
+// ---- a drive's space -------------------------------------------------------------------------
+
+Drive::Drive(DriveSpec spec) : spec_(std::move(spec)) {}
+
+int64_t Drive::HostFreeBytes() const {
   constexpr int64_t kAskEveryNs = 20'000'000;
-  HostFree& f = host_free_[static_cast<unsigned char>(AsciiUpper(drive)) - 'A'];
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   int64_t now_ns = ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
   // A fresh figure when the last is old, or when what was written since may have used it up.
-  if (f.asked_ns < 0 || now_ns - f.asked_ns >= kAskEveryNs || f.grown_since >= f.bytes) {
+  if (host_free_asked_ns_ < 0 || now_ns - host_free_asked_ns_ >= kAskEveryNs ||
+      grown_since_asked_ >= host_free_bytes_) {
     struct statvfs vfs;
-    if (statvfs(root.c_str(), &vfs) != 0) return 0;
+    if (statvfs(spec_.host_root.c_str(), &vfs) != 0) return 0;
     // 64-bit, so a large disk is never shown wrapped.
     unsigned __int128 host = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
-    f.bytes =
+    host_free_bytes_ =
         host > static_cast<unsigned __int128>(kMaxBytes) ? kMaxBytes : static_cast<int64_t>(host);
-    f.asked_ns = now_ns;
-    f.grown_since = 0;
+    host_free_asked_ns_ = now_ns;
+    grown_since_asked_ = 0;
   }
-  return f.bytes - f.grown_since;
+  return host_free_bytes_ - grown_since_asked_;
 }
 
-uint64_t Dos::WritableBytes(char drive, uint64_t want) const {
-  drive = AsciiUpper(drive);
-  auto it = used_bytes_.find(drive);
-  if (it == used_bytes_.end()) return want;  // no capacity
-  const DriveSpec& spec = drives_.at(drive);
-  if (it->second < 0) {
-    int fd = open(spec.host_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+uint64_t Drive::WritableBytes(uint64_t want) const {
+  if (!spec_.capacity_bytes) return want;
+  if (stored_bytes_ < 0) {
+    int fd = open(spec_.host_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     uint64_t used = fd >= 0 ? MeasureTree(fd, 0) : 0;
-    it->second = static_cast<int64_t>(std::min<uint64_t>(used, kMaxBytes));
+    stored_bytes_ = static_cast<int64_t>(std::min<uint64_t>(used, kMaxBytes));
   }
-  uint64_t cap = *spec.capacity_bytes;
-  uint64_t used = static_cast<uint64_t>(it->second);
+  uint64_t cap = *spec_.capacity_bytes;
+  uint64_t used = static_cast<uint64_t>(stored_bytes_);
   uint64_t room = used >= cap ? 0 : cap - used;
   return std::min(want, room);
 }
 
-void Dos::NoteGrowth(char drive, int64_t delta_bytes) {
-  char letter = AsciiUpper(drive);
-  if (letter >= 'A' && letter <= 'Z') {
-    HostFree& f = host_free_[letter - 'A'];
-    // Space given back is not counted: the next figure from the host shows it.
-    if (delta_bytes > 0) f.grown_since += delta_bytes;
-  }
-  auto it = used_bytes_.find(letter);
-  if (it == used_bytes_.end() || it->second < 0) return;  // not measured: the walk will see it
+void Drive::NoteGrowth(int64_t delta_bytes) {
+  // Space given back is not counted: the next figure from the host shows it.
+  if (delta_bytes > 0) grown_since_asked_ += delta_bytes;
+  if (!spec_.capacity_bytes || stored_bytes_ < 0) return;  // not measured: the walk will see it
   if (delta_bytes < 0) {
-    it->second = delta_bytes < -it->second ? 0 : it->second + delta_bytes;
+    stored_bytes_ = delta_bytes < -stored_bytes_ ? 0 : stored_bytes_ + delta_bytes;
   } else {
-    it->second = delta_bytes > kMaxBytes - it->second ? kMaxBytes : it->second + delta_bytes;
+    stored_bytes_ =
+        delta_bytes > kMaxBytes - stored_bytes_ ? kMaxBytes : stored_bytes_ + delta_bytes;
   }
-}
-
-void Dos::ForgetStoredBytes() {
-  for (auto& [letter, used] : used_bytes_) used = -1;
 }
 
 void Dos::EraseFile(std::string_view dos_name) {
@@ -872,31 +928,33 @@ void Dos::EraseFile(std::string_view dos_name) {
     SetIoError(dos_name.empty() ? kIoFileNotFound : kIoPathNotFound);
     return;
   }
-  auto comps = SplitDos(canon->path);
-  if (comps.empty()) {
+  if (canon->path == "\\") {
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk w = WalkHost(drives_.at(canon->drive).host_root, comps);
-  if (w.found < comps.size()) {
-    SetIoError(w.found + 1 == comps.size() && IsDirHost(ParentHost(w.host)) ? kIoFileNotFound
-                                                                            : kIoPathNotFound);
+  HostWalk w = WalkPath(*canon);
+  if (!w.AllFound()) {
+    SetIoError(MissingCode(w));
     return;
   }
+  EraseHost(w.host, canon->drive);
+}
+
+void Dos::EraseHost(const std::string& host, char drive) {
   struct stat st;
-  if (lstat(w.host.c_str(), &st) != 0) {
-    SetIoError(errno == ENOENT ? MissingCode(w.host) : DosCode(errno, Op::kOther));
+  if (lstat(host.c_str(), &st) != 0) {
+    SetIoError(errno == ENOENT ? MissingCode(host) : DosCode(errno, Op::kOther));
     return;
   }
   if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode))) {
     SetIoError(kIoAccessDenied);
     return;
   }
-  if (unlink(w.host.c_str()) != 0) {
+  if (unlink(host.c_str()) != 0) {
     SetIoError(DosCode(errno, Op::kOther));
     return;
   }
-  if (S_ISREG(st.st_mode)) NoteGrowth(canon->drive, -static_cast<int64_t>(st.st_size));
+  if (S_ISREG(st.st_mode)) NoteGrowth(drive, -static_cast<int64_t>(st.st_size));
 }
 
 void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
@@ -916,47 +974,47 @@ void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
     SetIoError(kIoNotSameDevice);
     return;
   }
-  const std::string& root = drives_.at(from->drive).host_root;
-  auto from_comps = SplitDos(from->path);
-  auto to_comps = SplitDos(to->path);
-  if (from_comps.empty() || to_comps.empty()) {
+  if (from->path == "\\" || to->path == "\\") {
     SetIoError(kIoAccessDenied);
     return;
   }
-  Walk src = WalkHost(root, from_comps);
-  if (src.found < from_comps.size()) {
-    SetIoError(src.found + 1 == from_comps.size() && IsDirHost(ParentHost(src.host))
-                   ? kIoFileNotFound
-                   : kIoPathNotFound);
+  HostWalk src = WalkPath(*from);
+  if (!src.AllFound()) {
+    SetIoError(MissingCode(src));
     return;
   }
-  Walk dst = WalkHost(root, to_comps);
-  if (dst.found + 1 < to_comps.size() || !IsDirHost(ParentHost(dst.host))) {
+  HostWalk dst = WalkPath(*to);
+  if (dst.found + 1 < dst.names.size() || !IsDirHost(ParentHost(dst.host))) {
     SetIoError(kIoPathNotFound);
     return;
   }
   // The new name as typed, so that a change of letter case alone is a rename too.
-  std::string target = JoinHost(ParentHost(dst.host), Cp437ToUtf8(to_comps.back()));
-  if (target == src.host) return;
+  RenameHost(src.host, dst.host, dst.AllFound(),
+             JoinHost(ParentHost(dst.host), Cp437ToUtf8(SplitDos(to->path).back())));
+}
+
+// `to_found` is what the new name reaches when `to_exists`; `to` is the new name as given.
+void Dos::RenameHost(const std::string& from, const std::string& to_found, bool to_exists,
+                     const std::string& to) {
+  if (to == from) return;
   struct stat s_src, s_dst;
-  if (lstat(src.host.c_str(), &s_src) != 0) {
-    SetIoError(DosCode(errno, Op::kOther));
+  if (lstat(from.c_str(), &s_src) != 0) {
+    SetIoError(errno == ENOENT ? MissingCode(from) : DosCode(errno, Op::kOther));
     return;
   }
   // The new name finds the old file itself: a change of letter case (on a host that ignores
   // case, the same inode under one link).
-  bool same_file = dst.found == to_comps.size() && lstat(dst.host.c_str(), &s_dst) == 0 &&
+  bool same_file = to_exists && lstat(to_found.c_str(), &s_dst) == 0 &&
                    s_dst.st_dev == s_src.st_dev && s_dst.st_ino == s_src.st_ino &&
-                   (dst.host == src.host || s_src.st_nlink == 1);
-  if (dst.found == to_comps.size() && !same_file) {
+                   (to_found == from || s_src.st_nlink == 1);
+  if (to_exists && !same_file) {
     SetIoError(kIoAccessDenied);  // DOS never renames over an existing file
     return;
   }
-  int rc = same_file
-               ? rename(src.host.c_str(), target.c_str())
-               : renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  int rc = same_file ? rename(from.c_str(), to.c_str())
+                     : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && !same_file && (errno == EINVAL || errno == ENOSYS)) {
-    rc = rename(src.host.c_str(), target.c_str());  // a file system without RENAME_NOREPLACE
+    rc = rename(from.c_str(), to.c_str());  // a file system without RENAME_NOREPLACE
   }
   if (rc != 0) SetIoError(DosCode(errno, Op::kOther));
 }
@@ -998,34 +1056,157 @@ bool Dos::IsDirectory(std::string_view dos_name) const {
   return host && IsDirHost(*host);
 }
 
+namespace {
+
+// "C:\DIR\SUB" from the first `count` DOS names of a walk.
+std::string DirText(char drive, const std::vector<std::string>& names, size_t count) {
+  return std::string(1, drive) + ":\\" + JoinDos(names, count);
+}
+
+// What an entry's host file shows now (`name` in `dir_fd`); false when it is gone. Links are
+// followed, and a link that leads nowhere is shown as itself.
+bool StatEntry(int dir_fd, const char* name, Dos::DirEntry* entry) {
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, 0) != 0 && fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  entry->is_dir = S_ISDIR(st.st_mode);
+  entry->size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  entry->mtime = st.st_mtime;
+  entry->read_only = ReadOnlyMode(st.st_mode);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string EntryHost(const Dos::DirEntry& e) {
+  const std::string& n = e.host_name;
+  if (n.empty() || n == "." || n == ".." || n.find_first_of(std::string("/\0", 2)) != n.npos ||
+      e.dir_host.empty()) {
+    return {};
+  }
+  return JoinHost(e.dir_host, n);
+}
+
+}  // namespace detail
+
+std::string Dos::DosNameOf(std::string_view host_name, bool* nameable) {
+  return DosForm(host_name, nameable);
+}
+
 std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir) const {
-  auto host = ResolveHost(dos_dir);
-  if (!host) return std::nullopt;
-  DIR* d = opendir(host->c_str());
+  auto canon = Canonicalize(dos_dir);
+  if (!canon) return std::nullopt;
+  HostWalk w = WalkPath(*canon, held_.get());
+  const std::string& host = w.host;
+  DIR* d = opendir(host.c_str());
   if (d == nullptr) return std::nullopt;
+  std::string dir = DirText(canon->drive, w.names, w.names.size());
   std::vector<DirEntry> out;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    struct stat st;
-    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 &&
-        fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;
-    }
     DirEntry entry;
-    entry.name = Utf8ToCp437(n);
-    entry.is_dir = S_ISDIR(st.st_mode);
-    entry.size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    entry.mtime = st.st_mtime;
-    entry.read_only = ReadOnlyMode(st.st_mode);
+    if (!StatEntry(dirfd(d), e->d_name, &entry)) continue;
+    entry.name = DosForm(n, &entry.nameable);
+    entry.host_name = n;
+    entry.drive = canon->drive;
+    entry.dir = dir;
+    entry.dir_host = host;
     out.push_back(std::move(entry));
   }
   closedir(d);
+  // Names that show alike (only names no DOS name reaches can) keep one order, their hosts'.
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
     std::string fa = FoldName(a.name), fb = FoldName(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+    if (fa != fb) return fa < fb;
+    return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
   });
   return out;
+}
+
+std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
+  auto canon = dos_name.empty() ? std::nullopt : Canonicalize(dos_name);
+  if (!canon) return std::nullopt;
+  HostWalk w = WalkPath(*canon, held_.get());
+  if (w.names.empty() || !w.AllFound()) return std::nullopt;  // the root is no entry
+  DirEntry entry;
+  if (!StatEntry(AT_FDCWD, w.host.c_str(), &entry)) return std::nullopt;
+  // "FILE\" and "FILE\." name a directory: a file there is not what they stand for.
+  if (NamesDirectory(dos_name) && !entry.is_dir) return std::nullopt;
+  entry.dir_host = ParentHost(w.host);
+  entry.host_name = w.host.substr(w.host.find_last_of('/') + 1);
+  entry.name = DosForm(entry.host_name, &entry.nameable);
+  entry.drive = canon->drive;
+  entry.dir = DirText(canon->drive, w.names, w.names.size() - 1);
+  return entry;
+}
+
+std::optional<Dos::DirEntry> Dos::PlaceIn(std::string_view dos_dir, const DirEntry& like) const {
+  auto canon = Canonicalize(dos_dir);
+  if (!canon) return std::nullopt;
+  HostWalk w = WalkPath(*canon, held_.get());
+  if (!w.AllFound() || !IsDirHost(w.host)) return std::nullopt;
+  DirEntry entry;
+  entry.name = like.name;
+  entry.host_name = like.host_name;
+  entry.nameable = like.nameable;
+  entry.drive = canon->drive;
+  entry.dir = DirText(canon->drive, w.names, w.names.size());
+  entry.dir_host = w.host;
+  if (std::string host = EntryHost(entry); !host.empty()) StatEntry(AT_FDCWD, host.c_str(), &entry);
+  return entry;
+}
+
+void Dos::EraseEntry(const DirEntry& entry) {
+  ForgetHeldNames();
+  std::string host = EntryHost(entry);
+  if (host.empty()) {
+    SetIoError(kIoFileNotFound);
+    return;
+  }
+  EraseHost(host, entry.drive);
+}
+
+void Dos::RenameEntry(const DirEntry& entry, std::string_view new_name) {
+  ForgetHeldNames();
+  std::string from = EntryHost(entry);
+  if (from.empty()) {
+    SetIoError(kIoFileNotFound);
+    return;
+  }
+  bool valid = !new_name.empty() && new_name != "." && new_name != "..";
+  for (unsigned char c : new_name) valid &= NameChar(c);
+  if (!valid) {
+    SetIoError(kIoPathNotFound);
+    return;
+  }
+  std::string name(new_name);
+  HostWalk dst = WalkHost(entry.dir_host, {name});
+  RenameHost(from, dst.host, dst.found == 1, JoinHost(entry.dir_host, Cp437ToUtf8(name)));
+}
+
+bool Dos::Exists(const DirEntry& entry) const {
+  std::string host = EntryHost(entry);
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0;
+}
+
+bool Dos::SameFile(const DirEntry& a, const DirEntry& b) const {
+  std::string ha = EntryHost(a), hb = EntryHost(b);
+  struct stat sa, sb;
+  return !ha.empty() && !hb.empty() && stat(ha.c_str(), &sa) == 0 && stat(hb.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool Dos::CopyFileTime(const DirEntry& from, const DirEntry& to) const {
+  std::string src = EntryHost(from), dst = EntryHost(to);
+  struct stat st;
+  if (src.empty() || dst.empty() || stat(src.c_str(), &st) != 0) return false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return utimensat(AT_FDCWD, dst.c_str(), times, 0) == 0;
 }
 
 std::string Dos::GetEnv(std::string_view name) {

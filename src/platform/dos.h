@@ -2,7 +2,6 @@
 // the sticky I/O result. Names are code page 437 bytes throughout. The file variables on them:
 // platform/dos_file.h (untyped files), platform/dos_text.h (text files).
 #pragma once
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,10 +42,46 @@ enum IoCode : int {
 };
 
 struct HeldNames;
+struct HostWalk;
+class IoEngine;
 
+// What a drive is made of: the host directory that stands for it and, for a drive of a given
+// size, that size.
 struct DriveSpec {
   std::string host_root;  // absolute host directory, no trailing '/' ("/" itself for the root)
   std::optional<uint64_t> capacity_bytes;  // set: the drive reports capacity less bytes stored
+};
+
+// One drive: its host directory and capacity, its own current directory, and what is known of
+// its space. Files report what their writes, truncations and erasures change, so the bytes
+// stored on a drive with a capacity are measured once (lazily) and then kept by arithmetic.
+class Drive {
+ public:
+  explicit Drive(DriveSpec spec);
+  const std::string& host_root() const { return spec_.host_root; }
+  const std::optional<uint64_t>& capacity_bytes() const { return spec_.capacity_bytes; }
+  // "" at the root, else "DIR\SUB" (no leading "\").
+  const std::string& cwd() const { return cwd_; }
+  void SetCwd(std::string dos_dir) { cwd_ = std::move(dos_dir); }
+
+  // Bytes a write of `want` bytes at the end of a file may add before the drive is full (want
+  // itself without a capacity).
+  uint64_t WritableBytes(uint64_t want) const;
+  // The host's free space under the root, less what this program has written since it asked.
+  int64_t HostFreeBytes() const;
+  void NoteGrowth(int64_t delta_bytes);
+  // The stored bytes are measured again when next asked (the disk may have been changed).
+  void ForgetStoredBytes() { stored_bytes_ = -1; }
+
+ private:
+  DriveSpec spec_;
+  std::string cwd_;
+  mutable int64_t stored_bytes_ = -1;  // with a capacity: bytes below the root; -1 unmeasured
+  // The host's free space, asked at most every few milliseconds: block loops check it after
+  // every record. The bytes this program has added since are taken off the figure.
+  mutable int64_t host_free_bytes_ = 0;
+  mutable int64_t host_free_asked_ns_ = -1;
+  mutable int64_t grown_since_asked_ = 0;
 };
 
 // A canonical DOS path: drive letter and an absolute path "\DIR\NAME" ("\" for the root).
@@ -54,6 +89,19 @@ struct DosPath {
   char drive = 'C';
   std::string path = "\\";
   std::string ToString() const { return std::string(1, drive) + ":" + path; }
+};
+
+// A DOS name cut after its last "\", "/" or ":" (see Dos::SplitDirFile).
+struct DirAndFile {
+  std::string_view dir;   // with that "\", "/" or ":"; empty when the name has none
+  std::string_view file;  // the rest; empty when the name ends in one
+};
+
+// A file name cut at its last "." (see Dos::SplitNameExt).
+struct NameAndExt {
+  std::string_view name;
+  std::string_view ext;  // without the "."
+  bool dotted = false;   // there was a "." ("NAME." has one, with an empty extension)
 };
 
 struct SplitPathResult {
@@ -77,8 +125,12 @@ class Dos {
   static std::optional<DriveSpec> ParseDriveValue(std::string_view value);
   // `current_drive` is the starting drive unless `start_dir_host` lies under a drive root; then
   // the deepest such drive is current, its directory set to `start_dir_host`. Relative roots are
-  // taken from the process's working directory.
-  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "");
+  // taken from the process's working directory. The files on this Dos move their bytes through
+  // `io` (nullptr: an engine of its own, on the host's own calls).
+  Dos(std::map<char, DriveSpec> drives, char current_drive, const std::string& start_dir_host = "",
+      std::shared_ptr<IoEngine> io = nullptr);
+  // The I/O engine of this Dos's files (platform/io_engine.h).
+  IoEngine& Io() const { return *io_; }
 
   // --- I/O result -------------------------------------------------------------------------
   // Every operation leaves its code here. Sticky: a success (0) never clears a pending code, only
@@ -94,6 +146,8 @@ class Dos {
   bool SetCurrentDrive(char letter);         // false (and nothing changes) if the drive is unknown
   std::string CurrentDir() const;            // "C:\WORK", "C:\" at the root
   std::string CurrentDir(char drive) const;  // "X:\" for an unknown drive
+  // The host directory of the current drive's current directory: where host programs start.
+  std::string CurrentHostDir() const;
   // Sets the named drive's directory (stored with the letter case found on disk); like DOS's CD
   // it does not change the current drive. Sets the I/O result on failure.
   void ChDir(std::string_view dos_dir);
@@ -120,6 +174,13 @@ class Dos {
   std::optional<DosPath> DiskCase(std::string_view dos_name) const;
   // Host path for a typed DOS name, or nullopt with *error set.
   std::optional<std::string> ResolveHost(std::string_view dos_name, int* error = nullptr) const;
+  // The two ways every tool takes a name apart; both give views into the name they are given.
+  // Directory and file: "C:\DIR\A.TXT" is "C:\DIR\" and "A.TXT", "A:X" is "A:" and "X".
+  static DirAndFile SplitDirFile(std::string_view dos_name);
+  // Name and extension at the last ".". A dot that starts the name counts too, as wildcards
+  // see it: ".PROFILE" is an empty name with the extension "PROFILE".
+  static NameAndExt SplitNameExt(std::string_view file_name);
+  // Directory, name and extension, each cut to its DOS length.
   static SplitPathResult SplitPath(std::string_view dos_name);
   // DOS wildcards: pattern and name are each split at their last "." into name and extension,
   // and the parts are matched without regard to letter case. "*" matches any run of characters
@@ -149,16 +210,45 @@ class Dos {
   // Whether two names reach the same file: the same DOS path whatever the letter case, or, when
   // both exist, the same host file (links, and drives sharing a host directory, are caught).
   bool SameFile(std::string_view a, std::string_view b) const;
-  // Directory entries (cp437 names, without "." and ".."), sorted by name without regard to
-  // letter case. nullopt when the directory does not exist.
+  // Directory entries (without "." and ".."), sorted by name without regard to letter case.
+  // nullopt when the directory does not exist.
   struct DirEntry {
-    std::string name;
+    std::string name;       // as DOS shows it (see DosNameOf)
+    std::string host_name;  // the entry's own name on the host: one component, never a path
+    bool nameable = true;   // `name` reaches this entry; false: no DOS name does
     bool is_dir = false;
     uint64_t size_bytes = 0;
     int64_t mtime = 0;
     bool read_only = false;
+    char drive = 0;
+    std::string dir;       // the listed directory as DOS names it, "C:\SUB"
+    std::string dir_host;  // and the host directory that listing read
   };
   std::optional<std::vector<DirEntry>> ListDir(std::string_view dos_dir) const;
+  // The DOS form of a host name: UTF-8 shown as code page 437, and "?" for each character a DOS
+  // name cannot hold (\ : * ? < > | ", control codes, bytes that are no UTF-8, characters code
+  // page 437 lacks). *nameable tells whether that form maps back to exactly this host name;
+  // only then can a typed name reach the entry.
+  static std::string DosNameOf(std::string_view host_name, bool* nameable = nullptr);
+
+  // --- operations on entries (set the I/O result) ---------------------------------------------
+  // A listed entry is acted on as exactly that host name in exactly the directory it was listed
+  // in, never through its DOS name parsed again.
+  // The existing file or directory a typed name reaches; nullopt for none, and for the root.
+  std::optional<DirEntry> Entry(std::string_view dos_name) const;
+  // `like`'s host name in another directory, whether or not a file of that name is there yet:
+  // for a copy of an entry that no DOS name can reach. nullopt when the directory is missing.
+  std::optional<DirEntry> PlaceIn(std::string_view dos_dir, const DirEntry& like) const;
+  void EraseEntry(const DirEntry& entry);
+  // Gives the entry the name `new_name` (one DOS name) in its own directory.
+  void RenameEntry(const DirEntry& entry, std::string_view new_name);
+  // These three leave no I/O result.
+  bool Exists(const DirEntry& entry) const;
+  bool SameFile(const DirEntry& a, const DirEntry& b) const;  // one host file (links followed)
+  bool CopyFileTime(const DirEntry& from, const DirEntry& to) const;
+  // What the directory vdx was started in, when VERDAX cannot name it; the constructor then
+  // starts in the deepest directory above it that it can name. Empty when nothing was cut.
+  const std::string& StartNotice() const { return start_notice_; }
 
   // --- environment and process --------------------------------------------------------------
   static std::string GetEnv(std::string_view name);
@@ -175,29 +265,26 @@ class Dos {
   void NoteDiskFull() { disk_full_ = true; }
   bool TakeDiskFull() { return std::exchange(disk_full_, false); }
 
-  // Files report what their writes, truncations and erasures changed, so the bytes stored on a
-  // drive with a capacity are measured once (lazily) and then kept by arithmetic.
+  // What a file's write, truncation or erasure changed on its drive (see Drive).
   void NoteGrowth(char drive, int64_t delta_bytes);
   void NoteCreated(const std::string& host);  // a file that did not exist, created
-  const DriveSpec* Drive(char letter) const;
+  const Drive* FindDrive(char letter) const;  // nullptr for a drive that does not exist
 
  private:
+  Drive* MutableDrive(char letter);
+  // The one walk from a canonical DOS path to the host: from its drive's root, each existing
+  // component in the letter case found on disk (see HostPath). An unknown drive walks nothing.
+  HostWalk WalkPath(const DosPath& path, HeldNames* held = nullptr) const;
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
+  void EraseHost(const std::string& host, char drive);
+  void RenameHost(const std::string& from, const std::string& to_found, bool to_exists,
+                  const std::string& to);
+  std::string start_notice_;
   void ForgetHeldNames();
   std::shared_ptr<HeldNames> held_;  // see HoldNames
-  std::map<char, DriveSpec> drives_;
-  std::map<char, std::string> cwd_;  // per drive: "" at the root, else "DIR\SUB" (no leading "\")
-  mutable std::map<char, int64_t> used_bytes_;  // for drives with a capacity; -1 until measured
-  // The host's free space, asked at most every few milliseconds: block loops check it after
-  // every record. The bytes this program has added since are taken off the figure.
-  struct HostFree {
-    int64_t bytes = 0;
-    int64_t asked_ns = -1;
-    int64_t grown_since = 0;
-  };
-  int64_t HostFreeBytes(char drive, const std::string& root) const;
-  mutable std::array<HostFree, 26> host_free_{};
+  std::shared_ptr<IoEngine> io_;
+  std::map<char, Drive> drives_;  // by upper-case letter
   char current_drive_ = 'C';
   int io_result_ = 0;
   bool disk_full_ = false;

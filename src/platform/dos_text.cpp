@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/dos_internal.h"
+#include "platform/host_io.h"
 
 namespace vdx {
 using namespace detail;
@@ -43,7 +44,7 @@ void TextFile::Open(int how) {
   }
   fd_ = o.fd;
   drive_ = o.drive;
-  capped_ = dos_->Drive(drive_)->capacity_bytes.has_value();
+  capped_ = dos_->FindDrive(drive_)->capacity_bytes().has_value();
   writing_ = how != kExistingRead;
   if (how == kAppendOrCreate && lseek(fd_, 0, SEEK_END) < 0) {
     dos_->SetIoError(DosCode(errno, Op::kWrite));
@@ -141,7 +142,7 @@ void TextFile::Write(std::string_view text) {
   int64_t want = static_cast<int64_t>(text.size());
   if (capped_) want = static_cast<int64_t>(dos_->WritableBytes(drive_, text.size()));
   int err = 0;
-  int64_t put = PwriteAll(fd_, text.data(), want, -1, &err);
+  int64_t put = WriteAllAtPosition(fd_, text.data(), want, &err);
   dos_->NoteGrowth(drive_, put);
   if (err) {
     dos_->SetIoError(DosCode(err, Op::kWrite));

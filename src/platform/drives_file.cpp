@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/letter_case.h"
 
 namespace vdx {
 namespace {
@@ -35,8 +36,7 @@ std::string_view WithoutComment(std::string_view line) {
 char DriveLetter(std::string_view name) {
   if (name.size() == 2 && name[1] == ':') name.remove_suffix(1);
   if (name.size() != 1) return 0;
-  char c = name[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = AsciiUpper(name[0]);
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 

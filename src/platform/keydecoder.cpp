@@ -4,11 +4,11 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 // Modifier bits, as xterm counts them.
 constexpr int kShift = 1;
 constexpr int kAlt = 2;
@@ -235,7 +235,7 @@ KeyCodes WithModifiers(KeyCodes plain, int mods) {
 // and - = give 120-131, Alt+Space is a space; the rest has no code on the PC keyboard.
 KeyCodes AltKey(uint8_t c) {
   static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  c = static_cast<uint8_t>(AsciiUpper(static_cast<char>(c)));
   if (c >= 'A' && c <= 'Z') {
     for (size_t i = 0; i < sizeof kRows - 1; ++i) {
       if (kRows[i] == static_cast<char>(c)) return Ext(static_cast<uint8_t>(16 + i));

@@ -10,35 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vdx {
+#include "platform/keys.h"
 
-// Scan codes of the extended keys the program reads (they follow a 0 in the key queue).
-namespace scan {
-constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t kF10 = 68;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
-constexpr uint8_t kShiftTab = 15;
-// With a modifier, as the PC keyboard service gives them.
-constexpr uint8_t kShiftF1 = 84;  // Shift+F1..F10 are 84..93
-constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
-constexpr uint8_t kAltF1 = 104;   // Alt+F1..F10 are 104..113
-constexpr uint8_t kCtrlLeft = 115;
-constexpr uint8_t kCtrlRight = 116;
-constexpr uint8_t kCtrlEnd = 117;
-constexpr uint8_t kCtrlPgDn = 118;
-constexpr uint8_t kCtrlHome = 119;
-constexpr uint8_t kAlt1 = 120;  // Alt+1..9, 0, -, = are 120..131
-constexpr uint8_t kCtrlPgUp = 132;
-}  // namespace scan
+namespace vdx {
 
 // What one key types: up to two codes ({0, scan} for an extended key); none for a key that is
 // recognised but has no code here (F11, F12: the keyboard service the program reads drops them).

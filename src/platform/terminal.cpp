@@ -15,8 +15,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ansi_colours.h"
 #include "platform/cp437.h"
-#include "platform/dos_file.h"
+#include "platform/files_at_signal.h"
+#include "platform/signal_chain.h"
 
 // ncurses last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
@@ -29,13 +31,16 @@
 namespace vdx {
 namespace {
 
-// DOS colour number -> ANSI colour number (the terminal counts red before blue).
-constexpr short kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program, but SIGKILL (which cannot be caught) and
+// SIGPIPE and SIGXFSZ (ignored: a write then fails and is reported); the real-time signals are
+// added at install.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT,    SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,
+                                 SIGFPE,  SIGILL, SIGTRAP,   SIGSYS,  SIGXCPU, SIGALRM,  SIGUSR1,
+                                 SIGUSR2, SIGIO,  SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// A crash: its handler is put in whatever was set before, and hands the signal on to that.
 bool IsFault(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE;
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
 }
 
 // What the signal handlers need to give the terminal back. Filled while the terminal is set up,
@@ -49,12 +54,11 @@ struct RestoreState {
   volatile sig_atomic_t suspended = 0;  // a child program has the terminal
   volatile sig_atomic_t resized = 0;
   int wake_write_fd = -1;
-  struct sigaction old_actions[NSIG];
-  bool installed[NSIG] = {};
   struct sigaction old_winch;
 };
 RestoreState g_restore;
-bool g_open = false;  // only one terminal front end at a time: the signal state is process-wide
+SignalChain g_ending;  // the handlers of kFatalSignals
+bool g_open = false;   // only one terminal front end at a time: the signal state is process-wide
 bool g_atexit_registered = false;
 char g_alt_stack[64 * 1024];
 
@@ -85,11 +89,11 @@ void OnFatalSignal(int sig) {
     errno = saved_errno;
     return;
   }
-  FlushFileBuffersFromSignal();  // what the program wrote reaches its files before it ends
+  DiscardMarkedFilesFromSignal();  // a copy cut short here must not pass for a whole one
+  FlushFileBuffersFromSignal();    // what the program wrote reaches its files before it ends
   RestoreFromSignal();
   // Hand the signal on to what was there before (the default action, or a sanitizer's report).
-  sigaction(sig, &g_restore.old_actions[sig], nullptr);
-  raise(sig);
+  g_ending.HandOn(sig);
   errno = saved_errno;
 }
 
@@ -121,18 +125,15 @@ void InstallSignalHandlers() {
     alt.ss_size = sizeof(g_alt_stack);
     sigaltstack(&alt, nullptr);
   }
-  struct sigaction sa {};
-  sa.sa_handler = OnFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_ONSTACK;
-  for (int sig : kFatalSignals) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (!IsFault(sig) && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, &g_restore.old_actions[sig]);
-    g_restore.installed[sig] = true;
-  }
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored, and one that
+  // something else already handles (a profiler's SIGPROF) stays with it: neither ends the
+  // program. A fault is passed on to what was there (a sanitizer) once the terminal is back.
+  auto install = [](int sig) {
+    g_ending.Install(sig, OnFatalSignal,
+                     IsFault(sig) ? SignalChain::Over::kAnything : SignalChain::Over::kDefaultOnly);
+  };
+  for (int sig : kFatalSignals) install(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
   struct sigaction winch {};
   winch.sa_handler = OnWinch;
   sigemptyset(&winch.sa_mask);
@@ -141,11 +142,7 @@ void InstallSignalHandlers() {
 }
 
 void RemoveSignalHandlers() {
-  for (int sig : kFatalSignals) {
-    if (!g_restore.installed[sig]) continue;
-    sigaction(sig, &g_restore.old_actions[sig], nullptr);
-    g_restore.installed[sig] = false;
-  }
+  g_ending.RemoveAll();
   sigaction(SIGWINCH, &g_restore.old_winch, nullptr);
 }
 
@@ -255,6 +252,12 @@ bool TerminalFrontEnd::Setup(std::string* error) {
   }
   wake_read_fd_ = fds[0];
   g_restore.wake_write_fd = fds[1];
+  // A write past the file-size limit or into a pipe nobody reads fails (EFBIG, EPIPE) and the
+  // tool says so, instead of ending the program with the terminal left raw. For the rest of
+  // the run, since files are still flushed after the terminal is given back; programs started
+  // from here get the default actions back.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   // Ours before ncurses starts, so it leaves SIGINT, SIGTERM and SIGWINCH to us.
   InstallSignalHandlers();
   g_open = true;
@@ -325,14 +328,14 @@ void TerminalFrontEnd::SetUpColours() {
   for (int a = 0; a < 256; ++a) {
     int fg = a & 15, bg = (a >> 4) & 7;
     attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
-    short f = 0, b = kAnsiColour[bg];
+    short f = 0, b = static_cast<short>(AnsiColourOf(bg));
     int pair = 0;
     if (mode == kSixteen) {
-      f = kAnsiColour[fg];
+      f = static_cast<short>(AnsiColourOf(fg));
       pair = b * 16 + f;
     } else if (mode == kEight) {
       // Bright colours as bold over the base colour where the terminal has only eight.
-      f = kAnsiColour[fg] & 7;
+      f = static_cast<short>(AnsiColourOf(fg) & 7);
       pair = b * 8 + f;
       if (fg >= 8) attrs |= A_BOLD;
     } else {
@@ -511,6 +514,7 @@ void TerminalFrontEnd::HangUp() {
   // The terminal is gone: nothing can be typed any more. End as a hangup ends the program; if
   // SIGHUP is ignored, exit so that nothing waits for a key forever.
   raise(SIGHUP);
+  DiscardMarkedFilesFromSignal();
   std::exit(129);
 }
 

@@ -55,7 +55,6 @@ class TerminalFrontEnd : public FrontEnd {
     Screen screen;
     bool cursor_visible = true;
     int cursor_col = 1, cursor_row = 1;
-    bool operator==(const Frame&) const = default;
   };
   using Clock = std::chrono::steady_clock;
 

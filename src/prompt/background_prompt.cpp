@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "prompt/copy_screen.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
@@ -9,9 +12,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 
 bool StartsWithCopy2(const std::string& upper) {
   return upper.compare(0, 5, "COPY2") == 0;
@@ -26,6 +26,9 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   RunCommand(s, line);
   HoldDestinationNames(s, job);
   s.dos.IOResult();  // whatever the command left pending is not the copy's
+  // The command may have erased the target (DEL) or put another file at its name: told at
+  // once, rather than when the rest of the file has gone nowhere.
+  if (!TargetStillThere(s, job)) return;
   CursorOff(s);
   // The next prompt follows the command's output: the cursor stays where the command left it
   // while the whole screen becomes the window again (which would home it).
@@ -34,7 +37,7 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   const int row = con.WinY1() + con.WhereY() - 1;
   con.Window(1, 1, 80, 25);
   con.GotoXY(col, row);
-  con.TextColor(7);
+  con.TextColor(LightGray);
 }
 
 // Step 2.3 and 2.4 of the line editor: the share done, then one read and one write of a block
@@ -51,7 +54,7 @@ void MoveCopyOn(Session& s, CopyJob& job) {
   if (!con.KeyPressed() && job.WritePending) {
     if (!WriteBlock(s, job)) return;
   }
-  if (s.SourceFile.Eof() && !job.WritePending && job.FileIndex < job.FileCount) {
+  if (!job.WritePending && job.FileIndex < job.FileCount && SourceAtEnd(s)) {
     if (!FinishFile(s, job)) return;
     ++job.FileIndex;
     BeginFile(s, job);
@@ -85,6 +88,7 @@ void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
     // While there is something to copy, the time between keys goes to the copy, not to a pause.
     bool copying = job.State == CopyState::kCopying && !JobFinished(s, job);
     if (copying) {
+      finish_shown = false;  // a source that grew has more to copy, and its end is shown anew
       ShowClockNoPause(s);
       MoveCopyOn(s, job);
       if (job.State == CopyState::kEnded) return;  // a failure ended the job (reported)
@@ -127,12 +131,12 @@ void BackgroundInputLine(Session& s, CopyJob& job, std::string& text) {
 void BackgroundPrompt(Session& s, CopyJob& job) {
   Console& con = s.con;
   FlushKeys(s);
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.WriteLn("TYPE [EXIT] TO RETURN TO VERDAX ....");
-  con.TextColor(7);
+  con.TextColor(LightGray);
   for (;;) {
     con.WriteLn();
     con.Write(s.dos.CurrentDir() + ">");

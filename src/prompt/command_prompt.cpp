@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/letter_case.h"
 #include "prompt/copy2.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
@@ -30,13 +32,13 @@ void ClearClockArea(Session& s) {
 
 void CommandPrompt(Session& s, int mode) {
   Console& con = s.con;
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.WriteLn(mode == 1 ? "VDX IS RESIDENT IN MEMORY ...."
                         : "TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ....");
-  con.TextColor(7);
+  con.TextColor(LightGray);
   std::string line, upper;
   do {
     con.WriteLn();

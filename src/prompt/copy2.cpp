@@ -1,13 +1,18 @@
 #include "prompt/copy2.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "prompt/background_prompt.h"
 #include "prompt/copy_job.h"
 #include "prompt/copy_screen.h"
@@ -19,7 +24,6 @@
 namespace vdx {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr char kListingDir[] = "C:\\";
 constexpr char kNotFound[] = "File not found ....";
 
@@ -75,7 +79,7 @@ void HelpScreen(Session& s) {
     ShowClock(s);
     if (con.KeyPressed() && con.ReadKey() == kEsc) break;
   }
-  con.TextColor(7);
+  con.TextColor(LightGray);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
 }
@@ -84,8 +88,8 @@ void ScanningBox(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(4);
-  con.TextBackground(1);
+  con.TextColor(Red);
+  con.TextBackground(Blue);
   std::string edge(27, static_cast<char>(205));
   con.GotoXY(24, 10);
   con.Write(static_cast<char>(201) + edge + static_cast<char>(187));
@@ -95,24 +99,20 @@ void ScanningBox(Session& s) {
   }
   con.GotoXY(24, 14);
   con.Write(static_cast<char>(200) + edge + static_cast<char>(188));
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(30, 12);
   con.Write("Scanning Files ....");
-  con.TextBackground(0);
-  con.TextColor(7);
+  con.TextBackground(Black);
+  con.TextColor(LightGray);
 }
 
 // The end of the job, whatever ended it.
 void EndOfJob(Session& s) {
   Console& con = s.con;
-  con.TextColor(7);
-  con.TextBackground(0);
+  con.TextColor(LightGray);
+  con.TextBackground(Black);
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-}
-
-bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
 }
 
 // Step 4. Every form becomes an absolute directory on its drive, so the job still finds its
@@ -122,12 +122,11 @@ bool HasWildcard(std::string_view name) {
 // A name that is a directory stands for all of its files, as DIR lists them.
 bool NormaliseSource(Session& s, CopyJob& job) {
   const std::string& spec = job.SourceSpec;
-  size_t cut = spec.find_last_of("\\/:");
-  std::string dir = cut == std::string::npos ? std::string() : spec.substr(0, cut + 1);
-  std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  auto [dir_part, file_part] = Dos::SplitDirFile(spec);
+  std::string dir(dir_part), pattern(file_part);
   // Characters that would give the listing command another meaning are in no file name.
   if (pattern.find_first_of("<>|\"") != std::string::npos) return false;
-  if (!pattern.empty() && !HasWildcard(pattern) && s.dos.IsDirectory(dir + pattern)) {
+  if (!pattern.empty() && !Dos::HasWildcards(pattern) && s.dos.IsDirectory(dir + pattern)) {
     dir += pattern;
     pattern.clear();
   }
@@ -166,15 +165,46 @@ std::string FreeListingName(Session& s) {
   return {};
 }
 
+// Each listed name is one entry of the source directory: the listing shows names as DOS shows
+// them, so a name that several entries show alike stands for each of them in turn, in the order
+// both listings share. A name no entry shows any more stays unresolved (no host name): its open
+// fails as for a file gone.
+std::vector<Dos::DirEntry> ResolveListed(Session& s, const CopyJob& job) {
+  std::map<std::string, std::deque<Dos::DirEntry>> by_shown;
+  if (auto entries = s.dos.ListDir(job.SourceDir)) {
+    for (auto& e : *entries) {
+      if (!e.is_dir) by_shown[e.name].push_back(std::move(e));
+    }
+  }
+  std::vector<Dos::DirEntry> out;
+  out.reserve(job.FileNames.size());
+  for (const std::string& name : job.FileNames) {
+    auto it = by_shown.find(name);
+    if (it == by_shown.end() || it->second.empty()) {
+      Dos::DirEntry gone;
+      gone.name = name;
+      out.push_back(std::move(gone));
+      continue;
+    }
+    out.push_back(std::move(it->second.front()));
+    it->second.pop_front();
+  }
+  return out;
+}
+
 // Step 6: the command interpreter lists the matching files, directories left out, sorted by
-// name, one per line. Every name is kept, however long, and however many there are.
+// name, one per line. Every name is kept, however long, and however many there are. Its paths
+// are quoted, as a directory's name may hold a blank. Always our own DIR, whatever COMSPEC says:
+// what it writes is what ResolveListed reads back.
 bool ListSourceFiles(Session& s, CopyJob& job) {
   std::string listing = FreeListingName(s);
   if (listing.empty()) {
     FailJob(s, 0, 0, "Cannot write to drive C ....");
     return false;
   }
-  RunCommand(s, "DIR /B /O /A-D " + job.SourceSpec + " > " + listing);
+  if (s.interpreter) {
+    s.interpreter(s, "DIR /B /O /A-D \"" + job.SourceSpec + "\" > \"" + listing + "\"");
+  }
   s.dos.IOResult();
   TextFile text(s.dos);
   text.Assign(listing);
@@ -186,19 +216,26 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
   job.FileNames.clear();
   job.TotalBytes = 0;
   job.DoneBytes = 0;
-  std::string listing_name = listing.substr(std::string(kListingDir).size());
   while (!text.Eof()) {
     std::string name = text.Read(kMaxText);
     text.ReadLn();
     if (s.dos.IOResult() != 0) break;
-    if (name.empty()) continue;
-    // Listing the directory that holds the work file lists the work file too.
-    std::string upper = name;
-    UpperName(upper);
-    if (upper == listing_name && s.dos.SameFile(job.SourceDir + name, listing)) continue;
-    job.FileNames.push_back(name);
+    if (!name.empty()) job.FileNames.push_back(name);
   }
   text.Close();
+  job.Sources = ResolveListed(s, job);
+  // Listing the directory that holds the work file lists the work file too.
+  std::string listing_name = listing.substr(std::string(kListingDir).size());
+  if (std::optional<Dos::DirEntry> work = s.dos.Entry(listing)) {
+    for (size_t i = 0; i < job.Sources.size(); ++i) {
+      std::string upper = job.FileNames[i];
+      UpperName(upper);
+      if (upper != listing_name || !s.dos.SameFile(job.Sources[i], *work)) continue;
+      job.Sources.erase(job.Sources.begin() + static_cast<std::ptrdiff_t>(i));
+      job.FileNames.erase(job.FileNames.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
   s.dos.EraseFile(listing);
   s.dos.IOResult();
   job.FileCount = static_cast<int64_t>(job.FileNames.size());
@@ -212,9 +249,9 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
 // Step 7. A listing of one line that names no file is what the interpreter writes when nothing
 // matched: that is "not found", not a file in use.
 bool SizePass(Session& s, CopyJob& job) {
-  for (const std::string& name : job.FileNames) {
+  for (const Dos::DirEntry& source : job.Sources) {
     s.dos.file_mode = 0;
-    s.SourceFile.Assign(job.SourceDir + name);
+    s.SourceFile.AssignEntry(source);
     s.SourceFile.Reset(1);
     int result = s.dos.IOResult();
     if (result != 0) {
@@ -255,7 +292,8 @@ EntryByName EntriesByName(Session& s, const std::string& dir) {
 bool CheckNotOntoItself(Session& s, CopyJob& job) {
   const EntryByName present = EntriesByName(s, job.DestDir);
   std::optional<EntryByName> sources;  // read when first needed
-  for (const std::string& name : job.FileNames) {
+  for (size_t i = 0; i < job.FileNames.size(); ++i) {
+    const std::string& name = job.FileNames[i];
     std::string upper = name;
     UpperName(upper);
     // Letters beyond ASCII may match in other ways: those are always asked.
@@ -272,7 +310,8 @@ bool CheckNotOntoItself(Session& s, CopyJob& job) {
         continue;
       }
     }
-    if (s.dos.SameFile(job.SourceDir + name, job.DestDir + name)) {
+    std::optional<Dos::DirEntry> target = ExistingTarget(s, job, static_cast<int64_t>(i) + 1);
+    if (target && s.dos.SameFile(job.Sources[i], *target)) {
       FailJob(s, 0, 0, job.DestDir + name + " would overwrite its source ....");
       return false;
     }
@@ -295,7 +334,7 @@ bool CheckSpace(Session& s, CopyJob& job) {
 bool ProbeDestination(Session& s, CopyJob& job) {
   job.CurrentTarget = job.DestDir + job.FileNames[0];
   File probe(s.dos);
-  probe.AssignFromFile(job.CurrentTarget);
+  AssignTarget(s, job, 1, probe);
   s.dos.file_mode = 2;
   probe.Reset(1);
   int result = s.dos.IOResult();
@@ -355,7 +394,7 @@ void CopyFiles(Session& s, CopyJob& job) {
   if (!BeginFile(s, job)) return;
   ShowCopyTarget(s, job);
   for (;;) {
-    while (!s.SourceFile.Eof()) {
+    while (!SourceAtEnd(s)) {
       if (!CopyTurn(s, job)) return;
     }
     if (!FinishFile(s, job)) return;

@@ -19,11 +19,15 @@ void CloseIfOpen(File& file) {
 }
 
 // A copy that stops part-way must not be left behind looking like a finished one: the target
-// is closed and erased before the failure is shown, and the job is over.
+// is closed and erased (while its name still reaches it) before the failure is shown, and the
+// job is over.
 void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& message) {
-  CloseIfOpen(s.SourceFile);
-  CloseIfOpen(s.TargetFile);
-  if (erase_target) s.TargetFile.Erase();
+  if (erase_target) {
+    DiscardTarget(s);
+  } else {
+    CloseIfOpen(s.SourceFile);
+    CloseIfOpen(s.TargetFile);
+  }
   s.dos.IOResult();
   ErrorBox(s, 0, 0, message);
   job.WritePending = false;
@@ -33,10 +37,36 @@ void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& me
 void FailWrite(Session& s, CopyJob& job) {
   s.dos.IOResult();
   // The drive is asked before the partial copy is erased, which frees it again.
-  bool full = DriveFreeBytes(s, job.DestDir[0]) == 0.0;
-  FailCopy(s, job, true,
-           job.CurrentTarget + (full ? " could not be written, the drive is full ...."
-                                     : " could not be written ...."));
+  bool full = s.dos.TakeDiskFull() || DriveFreeBytes(s, job.DestDir[0]) == 0.0;
+  FailCopy(
+      s, job, true,
+      full ? DriveFullMessage(job.DestDir[0]) : job.CurrentTarget + " could not be written ....");
+}
+
+std::pair<uint64_t, uint64_t> Key(const FileIdentity& id) {
+  return {id.device, id.inode};
+}
+
+// Why the target that has just been opened must not be emptied; empty when it may be. The
+// sources still to come are looked at only for a target that has other names as well.
+std::string TargetRefusal(Session& s, const CopyJob& job) {
+  auto target = s.TargetFile.Identity();
+  auto source = s.SourceFile.Identity();
+  if (!target || !source) return job.CurrentTarget + " cannot be created ....";
+  if (s.TargetFile.Created()) return {};
+  if (target->SameFile(*source)) return job.CurrentTarget + " would overwrite its source ....";
+  if (auto copy = job.Copies.find(Key(*target)); copy != job.Copies.end()) {
+    return job.CurrentTarget + " would overwrite the copy of " + copy->second + " ....";
+  }
+  if (target->links > 1) {
+    std::optional<Dos::DirEntry> here = ExistingTarget(s, job, job.FileIndex);
+    for (int64_t i = job.FileIndex; here && i < job.FileCount; ++i) {
+      if (s.dos.SameFile(job.Sources[i], *here)) {
+        return job.CurrentTarget + " would overwrite " + job.SourceDir + job.FileNames[i] + " ....";
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -45,9 +75,15 @@ std::string LinkRefusal(const std::string& target) {
   return target + " is a link: not written through it ....";
 }
 
+bool SourceAtEnd(Session& s) {
+  if (!s.SourceFile.Eof()) return false;
+  s.SourceFile.HostSizeBytes();
+  return s.SourceFile.Eof();
+}
+
 bool JobFinished(Session& s, const CopyJob& job) {
   return job.State == CopyState::kCopying && job.FileIndex == job.FileCount &&
-         s.SourceFile.IsOpen() && s.SourceFile.Eof() && !job.WritePending;
+         s.SourceFile.IsOpen() && !job.WritePending && SourceAtEnd(s);
 }
 
 int JobPercent(Session& s, const CopyJob& job) {
@@ -58,10 +94,36 @@ int JobPercent(Session& s, const CopyJob& job) {
   return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }
 
+namespace {
+
+// The source's own host name in the destination, for a source that no DOS name reaches.
+std::optional<Dos::DirEntry> HostNamedTarget(Session& s, const CopyJob& job, int64_t index) {
+  const Dos::DirEntry& source = job.Sources[index - 1];
+  if (source.nameable) return std::nullopt;
+  return s.dos.PlaceIn(job.DestDir, source);
+}
+
+}  // namespace
+
+void AssignTarget(Session& s, const CopyJob& job, int64_t index, File& target) {
+  if (std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index)) {
+    target.AssignEntry(*place, true);
+  } else {
+    target.AssignFromFile(job.DestDir + job.FileNames[index - 1]);
+  }
+}
+
+std::optional<Dos::DirEntry> ExistingTarget(Session& s, const CopyJob& job, int64_t index) {
+  if (job.Sources[index - 1].nameable) return s.dos.Entry(job.DestDir + job.FileNames[index - 1]);
+  std::optional<Dos::DirEntry> place = HostNamedTarget(s, job, index);
+  if (place && !s.dos.Exists(*place)) return std::nullopt;
+  return place;
+}
+
 bool BeginFile(Session& s, CopyJob& job) {
   const std::string& name = job.FileNames[job.FileIndex - 1];
   s.dos.file_mode = 0;
-  s.SourceFile.Assign(job.SourceDir + name);
+  s.SourceFile.AssignEntry(job.Sources[job.FileIndex - 1]);
   s.SourceFile.Reset(1);
   s.dos.file_mode = 2;
   if (s.dos.IOResult() != 0) {
@@ -70,14 +132,26 @@ bool BeginFile(Session& s, CopyJob& job) {
     return false;
   }
   job.CurrentTarget = job.DestDir + name;
-  s.TargetFile.AssignFromFile(job.CurrentTarget);  // never through a link (see LinkRefusal)
-  s.TargetFile.Rewrite(1);
+  AssignTarget(s, job, job.FileIndex, s.TargetFile);  // never through a link (see LinkRefusal)
+  s.TargetFile.OpenOrCreate(1);
   if (s.dos.IOResult() != 0) {
     FailCopy(s, job, false,
              s.dos.IsLink(job.CurrentTarget) ? LinkRefusal(job.CurrentTarget)
                                              : job.CurrentTarget + " cannot be created ....");
     return false;
   }
+  if (std::string refusal = TargetRefusal(s, job); !refusal.empty()) {
+    FailCopy(s, job, false, refusal);
+    return false;
+  }
+  s.TargetFile.Truncate();
+  if (s.dos.IOResult() != 0) {
+    FailCopy(s, job, false, job.CurrentTarget + " cannot be created ....");
+    return false;
+  }
+  // Emptied first: a signal before this leaves the file that was there, not nothing.
+  s.TargetFile.DiscardIfKilled();
+  if (auto id = s.TargetFile.Identity()) job.Copies.emplace(Key(*id), CurrentSource(job));
   job.WritePending = false;
   return true;
 }
@@ -114,14 +188,26 @@ bool FinishFile(Session& s, CopyJob& job) {
     s.TargetFile.Seek(size_bytes);
     s.TargetFile.Truncate();
   }
+  // The gathered bytes go out while the file is open, so a failure still finds it to erase.
+  if (!s.TargetFile.FlushWrites()) {
+    FailWrite(s, job);
+    return false;
+  }
+  if (!TargetStillThere(s, job)) return false;
   s.SourceFile.Close();
-  s.TargetFile.Close();  // gathered bytes go out here: a full disk shows now
+  s.TargetFile.Close();
   if (s.dos.IOResult() != 0) {
     FailWrite(s, job);
     return false;
   }
   job.DoneBytes += size_bytes;
   return true;
+}
+
+bool TargetStillThere(Session& s, CopyJob& job) {
+  if (!s.TargetFile.IsOpen() || s.TargetFile.StillAtItsName()) return true;
+  FailCopy(s, job, false, job.CurrentTarget + " was erased or replaced during the copy ....");
+  return false;
 }
 
 bool SettleTarget(Session& s, CopyJob& job) {
@@ -135,9 +221,7 @@ void HoldDestinationNames(Session& s, const CopyJob& job) {
 }
 
 void StopJob(Session& s, CopyJob& job) {
-  CloseIfOpen(s.SourceFile);
-  CloseIfOpen(s.TargetFile);
-  s.TargetFile.Erase();
+  DiscardTarget(s);
   s.dos.IOResult();
   job.WritePending = false;
   job.State = CopyState::kEnded;

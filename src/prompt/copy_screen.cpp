@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/colors.h"
+
 namespace vdx {
 namespace {
 
@@ -19,7 +21,7 @@ void CopyScreen(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 4);
   con.WriteLn(BoxLine(201, 205, 187));
   con.WriteLn(BoxLine(186, ' ', 186));
@@ -28,7 +30,7 @@ void CopyScreen(Session& s) {
   con.Write("                       Copying to: ");
   con.GotoXY(1, 10);
   con.Write("                        Remaining: ");
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(1, 13);
   con.Write("                           [X] .... Exit to MS-DOS");
   con.GotoXY(1, 14);
@@ -37,7 +39,7 @@ void CopyScreen(Session& s) {
 
 void ShowCopyTarget(Session& s, const CopyJob& job) {
   Console& con = s.con;
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(36, 9);
   con.ClrEol();
   con.Write(job.CurrentTarget);

@@ -1,5 +1,6 @@
 #include "reference/ascii_map.h"
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
@@ -40,7 +41,7 @@ void WriteEntry(Session& s, int code, bool first_page) {
 // After the last entry of a page but the third; false when ESC asks to leave.
 bool TurnPage(Session& s, int next_page) {
   WaitForKey(s);
-  if (s.con.ReadKey() == 27) return false;
+  if (s.con.ReadKey() == kEsc) return false;
   FlushKeys(s);  // the scan code of an extended key must not turn a second page
   DrawScreen(s, kTitles[next_page]);
   return true;

@@ -3,14 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kF2 = 60;  // the scan code, so a typed "<" opens the pages too
 
 // The program is made by its project, not by a person: the contact lines say so.
 constexpr std::array<std::string_view, 9> kInfoRows = {
@@ -122,7 +119,7 @@ void InfoPage(Session& s) {
     if (!s.con.KeyPressed()) continue;
     const uint8_t c = s.con.ReadKey();
     if (c == kEsc) return;
-    if (c == kF2) {
+    if (c == scan::kF2) {  // the scan code by itself, so a typed "<" opens the pages too
       ReadMePages(s);
       return;
     }

@@ -1,11 +1,10 @@
 #include "reference/key_codes.h"
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 void DrawKeyCodesScreen(Session& s) {
   Console& con = s.con;

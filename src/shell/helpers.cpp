@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "interpreter/host_program.h"
 #include "platform/cp437.h"
+#include "platform/host_process.h"
+#include "platform/io_engine.h"
 
 namespace vdx {
 
@@ -37,10 +38,10 @@ void SetInterpreter(Session& s, Interpreter interpreter) {
 namespace {
 
 // Runs the host program `comspec` with "/C" and the line, in the current DOS directory, inside
-// the console as any host program runs, and waits.
+// the console as any host program runs, and waits. A failure to start it is not reported.
 void RunHostInterpreter(Session& s, const std::string& comspec, std::string_view command_line) {
-  std::string dir = s.dos.ResolveHost(s.dos.CurrentDir()).value_or("/");
-  RunHostProgramQuietly(s, {comspec, "/C", Cp437ToUtf8(command_line)}, dir);
+  s.dos.Io().FlushAll();  // the program may read what vdx has written
+  RunHostProcess(s.con, {{comspec, "/C", Cp437ToUtf8(command_line)}, s.dos.CurrentHostDir()});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
@@ -72,22 +73,6 @@ void BlinkUntilKey(Session& s, BlinkCounter& counter, int x, int y) {
 
 }  // namespace
 
-void UpperName(std::string& text) {
-  for (char& ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == 134 || c == 143) {
-      c = 143;
-    } else if (c == 132 || c == 142) {
-      c = 142;
-    } else if (c == 148 || c == 153) {
-      c = 153;
-    } else if (c >= 'a' && c <= 'z') {
-      c = static_cast<unsigned char>(c - 'a' + 'A');
-    }
-    ch = static_cast<char>(c);
-  }
-}
-
 void InputLine(Session& s, std::string& text, int mode, bool masked) {
   Console& con = s.con;
   BlinkCounter counter{con.ElapsedMs()};
@@ -105,7 +90,7 @@ void InputLine(Session& s, std::string& text, int mode, bool masked) {
     cur_y = con.WhereY();
     BlinkUntilKey(s, counter, cur_x, cur_y);
     uint8_t c = con.ReadKey();
-    if (c == 8) {
+    if (c == kBackspace) {
       if (cur_x > start_x) {
         con.GotoXY(cur_x - 1, cur_y);
         con.Write("  ");
@@ -115,12 +100,12 @@ void InputLine(Session& s, std::string& text, int mode, bool masked) {
       continue;
     }
     con.GotoXY(cur_x, cur_y);
-    if (masked && c != 13) {
+    if (masked && c != kEnter) {
       con.Write(kMaskChar);
     } else {
       con.Write(static_cast<char>(c));
     }
-    if (c == 13) break;
+    if (c == kEnter) break;
     if (text.size() < kMaxText) text += static_cast<char>(c);
   }
   con.GotoXY(cur_x, cur_y);

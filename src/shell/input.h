@@ -1,4 +1,4 @@
-// Line input with a blinking underscore while the clock runs, and upper-casing of names.
+// Line input with a blinking underscore while the clock runs.
 #pragma once
 #include <string>
 
@@ -8,9 +8,6 @@ namespace vdx {
 
 constexpr size_t kMaxText = 255;  // texts are length-prefixed strings of at most 255 characters
 constexpr char kMaskChar = '*';
-
-// a-z and the three Swedish letters å ä ö to upper case; nothing else changes.
-void UpperName(std::string& text);
 
 // Reads one line at the cursor the caller left after its prompt. `mode` names the caller's
 // window: 0 whole screen, 1 the body window (5,7), 2 window (5,11), 3 window (1,20).

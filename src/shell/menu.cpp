@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
@@ -43,7 +45,7 @@ void WriteMenuText(Session& s) {
 void DrawDivider(Session& s) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(40, 6);
   con.Write(static_cast<char>(209));
   for (int row = 7; row <= 23; ++row) {
@@ -55,7 +57,8 @@ void DrawDivider(Session& s) {
 }
 
 bool IsMenuKey(uint8_t c) {
-  return c == 27 || (c >= 59 && c <= 67) || c == 73 || c == 88 || c == 105 || c == 120;
+  return c == kEsc || (c >= scan::kF1 && c <= scan::kF9) || c == 'I' || c == 'X' || c == 'i' ||
+         c == 'x';
 }
 
 // Waits for one of the menu's characters; the 0 of an extended key is dropped like any other
@@ -75,39 +78,39 @@ void Run(const ToolTable::Entry& tool, Session& s) {
 
 void Dispatch(Session& s, const ToolTable& tools, uint8_t key) {
   switch (key) {
-    case 59:
+    case scan::kF1:
       Run(tools.SplitFile, s);
       break;
-    case 60:
+    case scan::kF2:
       Run(tools.JoinFiles, s);
       break;
-    case 61:
+    case scan::kF3:
       Run(tools.EncryptFile, s);
       break;
-    case 62:
+    case scan::kF4:
       Run(tools.DecryptFile, s);
       break;
-    case 63:
+    case scan::kF5:
       Run(tools.EditFile, s);
       break;
-    case 64:
+    case scan::kF6:
       Run(tools.CompareFiles, s);
       break;
-    case 65:
+    case scan::kF7:
       Run(tools.AsciiMap, s);
       break;
-    case 66:
+    case scan::kF8:
       Run(tools.KeyboardCodes, s);
       break;
-    case 67:
+    case scan::kF9:
       Run(tools.ChangeStartupPicture, s);
       break;
-    case 73:
-    case 105:
+    case 'I':
+    case 'i':
       Run(tools.InfoPage, s);
       break;
-    case 88:
-    case 120:
+    case 'X':
+    case 'x':
       if (tools.CommandPrompt) tools.CommandPrompt(s, 0);
       break;
     default:
@@ -116,7 +119,7 @@ void Dispatch(Session& s, const ToolTable& tools, uint8_t key) {
 }
 
 void Quit(Session& s) {
-  s.con.TextColor(7);
+  s.con.TextColor(LightGray);
   s.con.ClrScr();
   CursorOn(s);
   s.con.Flush(true);
@@ -139,15 +142,15 @@ int RunMainMenu(Session& s, const ToolTable& tools) {
     con.ClrScr();
     // A tool may leave a close of an unopened file pending; it must not blank the menu.
     s.dos.IOResult();
-    s.JobStatus = 0;
+    s.JobStatus = kJobGoOn;
     DrawScreen(s, "MAINMENU");
     WriteMenuText(s);
     DrawDivider(s);
     con.Window(1, 1, 80, 25);
-    con.TextColor(15);
+    con.TextColor(White);
     FlushKeys(s);
     uint8_t key = WaitMenuKey(s);
-    if (key == 27) {
+    if (key == kEsc) {
       Quit(s);
       return 0;
     }

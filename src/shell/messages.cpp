@@ -1,5 +1,6 @@
 #include "shell/messages.h"
 
+#include "platform/keys.h"
 #include "shell/screen.h"
 
 namespace vdx {
@@ -31,7 +32,7 @@ void ErrorBox(Session& s, int close_source, int close_target, std::string_view m
   con.Write("[ESC] .... Continue");
   CloseAsFlagged(s, close_source, close_target);
   FlushKeys(s);
-  WaitFor(s, 27, 27);
+  WaitFor(s, kEsc, kEsc);
 }
 
 void AskContinue(Session& s, int close_source, int close_target) {
@@ -41,14 +42,14 @@ void AskContinue(Session& s, int close_source, int close_target) {
   con.WriteLn("[SPACE] ... Continue");
   con.Write("[ESC] ..... Exit to MainMenu");
   FlushKeys(s);
-  if (WaitFor(s, 32, 27) == 27) {
+  if (WaitFor(s, kSpace, kEsc) == kEsc) {
     CloseAsFlagged(s, close_source, close_target);
     s.JobStatus = kJobToMenu;
   }
 }
 
 void CheckAbort(Session& s) {
-  if (s.con.ReadKey() != 27) return;
+  if (s.con.ReadKey() != kEsc) return;
   s.SourceFile.Close();
   s.TargetFile.Close();
   s.JobStatus = kJobStopped;
@@ -61,9 +62,14 @@ void FailJob(Session& s, int close_source, int close_target, std::string_view me
 }
 
 void DiscardTarget(Session& s) {
+  bool still_there = !s.TargetFile.IsOpen() || s.TargetFile.StillAtItsName();
   s.SourceFile.Close();
   s.TargetFile.Close();
-  s.TargetFile.Erase();
+  if (still_there) s.TargetFile.Erase();
+}
+
+std::string DriveFullMessage(char drive) {
+  return std::string("Drive ") + drive + ": is full";
 }
 
 }  // namespace vdx

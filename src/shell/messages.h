@@ -1,19 +1,22 @@
 // The error screen, the continue prompt, ESC during a job, and throwing away a target.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "shell/session.h"
 
 namespace vdx {
 
-enum JobState : int16_t { kJobGoOn = 0, kJobToMenu = 1, kJobStopped = 2 };
-
 // A flag closes its file only when it is exactly 1.
 void ErrorBox(Session& s, int close_source, int close_target, std::string_view message);
 void AskContinue(Session& s, int close_source, int close_target);
 // For job loops, when a key is waiting: ESC closes both work files and sets JobStatus 2.
 void CheckAbort(Session& s);
+// The target is erased only while its name still reaches the file that was open: another file
+// put at that name meanwhile is not the target's to erase.
 void DiscardTarget(Session& s);
+// How every tool says that a write found the drive full: "Drive A: is full".
+std::string DriveFullMessage(char drive);
 // A failure a tool found itself: any pending I/O result is dropped so the box can be seen,
 // the box is shown, and JobStatus says the job is over.
 void FailJob(Session& s, int close_source, int close_target, std::string_view message);

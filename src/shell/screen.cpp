@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/colors.h"
+
 namespace vdx {
 namespace {
 
@@ -87,7 +89,7 @@ void DrawScreen(Session& s, std::string_view title) {
   con.Window(1, 1, 80, 25);
   con.ClrScr();
   std::string dir = s.dos.CurrentDir();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   for (int row = 1; row <= 24; ++row) {
     if (row == 1) {
       con.WriteLn(FrameLine(201, 205, 187));
@@ -99,7 +101,7 @@ void DrawScreen(Session& s, std::string_view title) {
       con.WriteLn(FrameLine(186, ' ', 186));
     }
   }
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(5, 5);
   // Divided as a 32-bit count would be, but from the true 64-bit figure.
   int64_t free_bytes = s.dos.DiskFree(0);
@@ -110,12 +112,12 @@ void DrawScreen(Session& s, std::string_view title) {
   con.GotoXY(5, 4);
   con.Write("CURRENT DIRECTORY: ");
   con.WriteLn(dir);
-  con.TextColor(5);
+  con.TextColor(Magenta);
   con.GotoXY(5, 2);
   con.Write("VERDAX - ");
   con.WriteLn(title);
   SelectBodyWindow(s);
-  con.TextColor(15);
+  con.TextColor(White);
   con.ClrScr();
 }
 

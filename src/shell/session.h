@@ -1,4 +1,7 @@
 // The program-wide state every tool shares, made once in main and passed to each tool entry.
+// Its members come in two styles on purpose: the variables that the tools share by name are
+// CamelCase, the names every tool's code gives them; the session's own parts (the console, the
+// DOS layer, the arguments, the interpreter, the clock) are lower case, as members are elsewhere.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,6 +19,10 @@ namespace vdx {
 constexpr int kRecordBytes = 10240;      // the unit of split, join, compare, encrypt, decrypt
 constexpr int kCopyBufferBytes = 32768;  // COPY2 moves whole blocks of this size
 
+// What JobStatus holds: how the running job stands, as the tools and the helpers they share
+// (AskContinue, CheckAbort, FailJob, the target checks) set it.
+enum JobState : int16_t { kJobGoOn = 0, kJobToMenu = 1, kJobStopped = 2 };
+
 struct Session {
   Session(Console& console, Dos& dos_services, std::vector<std::string> arguments = {})
       : con(console),
@@ -27,7 +34,7 @@ struct Session {
     // While the program waits for the user, the files on disk are as far as it has written; and
     // a floppy may be changed meanwhile, so what a drive with a capacity holds is measured anew.
     con.SetIdleHook([this] {
-      FlushFileBuffers();
+      dos.Io().FlushAll();
       dos.ForgetStoredBytes();
     });
   }
@@ -36,15 +43,17 @@ struct Session {
 
   Console& con;
   Dos& dos;
+
+  // The variables the tools share by name, down to TargetDrive.
   File SourceFile;
   File TargetFile;
-  // 0 go on, 1 back to the main menu, 2 job stopped with ESC; tools also park counts here.
-  int16_t JobStatus = 0;
+  int16_t JobStatus = kJobGoOn;  // a JobState
   // Never cleared between tools: leftover bytes are part of what some jobs write.
   std::array<uint8_t, kCopyBufferBytes> CopyBuffer{};
   std::array<uint8_t, kRecordBytes> SecondBuffer{};
   std::string TargetDir;
   char TargetDrive = 'C';
+
   std::vector<std::string> args;  // args[0] is argument 1
   // The built-in command interpreter (empty until one is installed).
   std::function<void(Session&, std::string_view)> interpreter;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/colors.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -195,7 +197,7 @@ bool CheckPictureRoom(Session& s, const PictureRun& run) {
 void DrawCopyBox(Session& s) {
   Console& con = s.con;
   con.Window(8, 10, 75, 23);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   const auto row = [](int left, int fill, int right) {
     std::string text(1, static_cast<char>(left));
     text.append(63, static_cast<char>(fill));
@@ -205,7 +207,7 @@ void DrawCopyBox(Session& s) {
   con.WriteLn(row(201, 205, 187));
   con.WriteLn(row(186, ' ', 186));
   con.WriteLn(row(200, 205, 188));
-  con.TextColor(15);
+  con.TextColor(White);
 }
 
 // Appends `bytes` from `buf`, in pieces that end where the temporary file's size reaches a

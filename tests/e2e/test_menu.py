@@ -1,6 +1,7 @@
 """End to end: the real vdx in tmux at 80 x 25 shows the main menu with its glyphs and colours, the
-clock ticks, ESC ends it with code 0, and the terminal comes back as it was, also after a signal;
-a terminal below 80 x 25 gets a notice and the program carries on once it is large enough.
+clock ticks, ESC ends it with code 0, and the terminal comes back as it was, also after any signal
+that ends it (SIGPIPE and SIGXFSZ do not end it); a terminal below 80 x 25 gets a notice and the
+program carries on once it is large enough.
 
 Run as: python3 test_menu.py path/to/vdx
 """
@@ -46,6 +47,11 @@ class MenuTest(unittest.TestCase):
     def assert_given_back(self, t, term):
         visible, _, _ = t.cursor()
         self.assertTrue(visible, "cursor hidden after vdx ended (%s)" % term)
+        # The line discipline as the shell had it: lines edited and echoed, not raw.
+        modes = subprocess.run(["stty", "-a", "-F", t.info("#{pane_tty}")],
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        self.assertIn("icanon", modes, "terminal left raw (%s)" % term)
+        self.assertIn("echo", modes, "terminal left without echo (%s)" % term)
         if has_alternate_screen(term):
             self.assertFalse(t.alternate_screen(), term)
             self.assertEqual(t.lines()[0].rstrip(), MARKER,
@@ -91,10 +97,14 @@ class MenuTest(unittest.TestCase):
 
     def test_signals_give_the_terminal_back(self):
         # 128 + signal number is the shell's status for a process the signal ended. A sanitizer
-        # build reports the SIGSEGV itself and exits otherwise, so only non-zero is asked there.
-        for sig, want in [(signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGINT, 130),
-                          (signal.SIGSEGV, None)]:
-            with self.subTest(signal=sig.name):
+        # build reports a fault itself and exits otherwise, so only non-zero is asked there.
+        faults = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
+                  signal.SIGTRAP, signal.SIGSYS]
+        ending = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM,
+                  signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX]
+        for sig, want in [(s, None) for s in faults] + [(s, 128 + s) for s in ending]:
+            with self.subTest(signal=signal.Signals(sig).name):
                 t = self.start()
                 t.wait_for("VERDAX - MAINMENU", row=2, col=5)
                 os.kill(t.wait_pid(), sig)
@@ -104,6 +114,18 @@ class MenuTest(unittest.TestCase):
                 else:
                     self.assertEqual(code, want)
                 self.assert_given_back(t, "xterm-256color")
+
+    def test_signals_of_failed_writes_leave_it_running(self):
+        # A write into a pipe nobody reads or past the file-size limit fails and is reported.
+        t = self.start()
+        t.wait_for("VERDAX - MAINMENU", row=2, col=5)
+        for sig in (signal.SIGPIPE, signal.SIGXFSZ):
+            os.kill(t.wait_pid(), sig)
+        time.sleep(0.5)
+        self.assertIsNone(t.exit_code(), t.dump())
+        t.send("Escape")
+        self.assertEqual(t.wait_exit(), 0, t.stderr())
+        self.assert_given_back(t, "xterm-256color")
 
     def test_too_small_terminal_waits_and_loses_no_key(self):
         for term in ["xterm-256color", "linux"]:

@@ -65,7 +65,9 @@ TEST(EditorFaults, AFailedReplacementIsSaidAndStops) {
     ASSERT_TRUE(run.Run());
   }
   EXPECT_EQ(TextOf(run.before(3), 5, 22, 29), "Could not write the file ....");
-  EXPECT_EQ(NumberAt(run.before(3), 40, 24), "20480");  // the third block was not taken on
+  // The count is of the bytes the file took: the second block went out up to the limit only,
+  // the third was not taken on.
+  EXPECT_EQ(NumberAt(run.before(3), 40, 24), "15000");
   EXPECT_EQ(TextOf(run.before(3), 52, 21, 24), "Any KEY to continue ....");
   const std::string file = run.File();
   ASSERT_EQ(file.size(), bytes.size());
@@ -78,14 +80,30 @@ TEST(EditorFaults, AFileShortenedWhileOpenShowsBlanksAndDoesNotGrow) {
   const std::string path = h.c().HostPath("F.BIN");
   EditorRun run(h, bytes);
   run.AddThen("<Space>", [path] { ASSERT_EQ(truncate(path.c_str(), 700), 0); });
-  run.Add({"<F5>", "<F1>", "Q", "<Esc>", "Y", "<Esc>", "<F3>", "46<Enter>", "120<Enter>", "x",
+  run.Add({"<F5>", "<F1>", "Q", "<Esc>", "Y", "x", "<Esc>", "<F3>", "46<Enter>", "120<Enter>", "x",
            "<F2>", "2000<Enter>", "<Esc>"});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(PageCells(run.before(1)), std::string(188, '.') + std::string(324, ' '));
-  EXPECT_EQ(NumberAt(run.before(10), 40, 24), "699");  // the replacement saw 700 bytes
-  EXPECT_EQ(OffsetOf(run.before(13)), "1536");
-  EXPECT_EQ(PageCells(run.before(13)), std::string(512, ' '));
+  // The bytes still inside the file are saved; those cut off cannot be, and that is said.
+  EXPECT_EQ(TextOf(run.before(6), 3, 21, 29), "Could not write the file ....");
+  EXPECT_EQ(NumberAt(run.before(11), 40, 24), "699");  // the replacement saw 700 bytes
+  EXPECT_EQ(OffsetOf(run.before(14)), "1536");
+  EXPECT_EQ(PageCells(run.before(14)), std::string(512, ' '));
   EXPECT_EQ(run.File(), std::string(512, 'x') + "Q" + std::string(187, 'x'));
+}
+
+TEST(EditorFaults, ASaveOfAPageCutOffByAnotherProgramIsSaid) {
+  Harness h;
+  const std::string bytes = Pattern(2000);
+  const std::string path = h.c().HostPath("F.BIN");
+  EditorRun run(h, bytes, {"<Space>", "<Space>"});
+  run.AddThen("<Space>", [path] { ASSERT_EQ(truncate(path.c_str(), 700), 0); });
+  run.Add({"<F5>", "<F1>", "Q", "<Esc>", "Y", "x", "<Esc>", "<Esc>"});
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(OffsetOf(run.before(3)), "1536");
+  EXPECT_EQ(TextOf(run.before(8), 3, 21, 29), "Could not write the file ....");
+  EXPECT_EQ(PageCells(run.before(9)), std::string(512, ' '));  // what the file holds there
+  EXPECT_EQ(run.File(), bytes.substr(0, 700));
 }
 
 TEST(EditorFaults, ByteNumbersBeyond32Bits) {

@@ -7,6 +7,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_support.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
@@ -21,6 +22,7 @@ using vdx::testing::PageCells;
 using vdx::testing::Pattern;
 using vdx::testing::TextOf;
 using vdx::testing::TitleOf;
+using vdx::testing::WorkFilesClosed;
 
 std::string Blanks(size_t n) {
   return std::string(n, ' ');
@@ -64,7 +66,7 @@ TEST(EditFile, EmptyNameAndEscAtTheContinuePromptReturn) {
   KeyPacer more(h, {"f.bin<Enter>", "<Esc>"});
   EditFile(h.session());
   EXPECT_EQ(more.typed(), 2u);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(PageView, PagesForwardAndBackWithinTheFile) {

@@ -7,6 +7,7 @@
 #include "editor/editor_context.h"
 #include "editor/text_match.h"
 #include "shell/numbers.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
@@ -79,8 +80,8 @@ TEST(TextMatcher, FindsEveryOccurrenceWithoutRegardToCase) {
 }
 
 TEST(TextMatcher, AgreesWithAPlainSearchOnRandomBytesAcrossBlocks) {
-  uint32_t seed = 12345;
-  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  vdx::testing::PseudoRandom random(12345);
+  auto next = [&random] { return random.Next(); };
   const std::string alphabet = "aAbB\x84\x8E";
   for (int round = 0; round < 300; ++round) {
     std::string text, data;

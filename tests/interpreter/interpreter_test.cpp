@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -14,6 +16,7 @@ namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
+using vdx::testing::TempDir;
 
 // The screen's rows without trailing blanks, empty rows at the end dropped.
 std::vector<std::string> Lines(const Harness& h) {
@@ -41,6 +44,130 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A file or directory put on a drive before a case runs. "D:rel" is on drive D, a bare rel on
+// drive C; a name ending in "/" is a directory.
+struct Put {
+  const char* at;
+  std::string bytes = "";
+  bool read_only = false;
+};
+
+// One command line on a fresh fixture: what it shows, and what it leaves behind.
+struct Case {
+  // The fixture beyond the table's own: files, the current directory ("D:\INNER" makes drive
+  // D current too), lines run first (their output unchecked) and keys typed for a question.
+  std::vector<Put> files = {};
+  const char* in = nullptr;
+  std::vector<const char*> before = {};
+  const char* keys = "";
+  // The line and the whole screen it leaves; "<C>" stands for drive C's host directory.
+  const char* line = "";
+  std::vector<std::string> shown = {};
+  // Afterwards: files with their bytes, files that hold a text, names there and not there
+  // (as in `files`), the current directory and environment variables.
+  std::vector<std::pair<const char*, std::string>> bytes = {};
+  std::vector<std::pair<const char*, std::string>> holding = {};
+  std::vector<const char*> present = {};
+  std::vector<const char*> absent = {};
+  const char* cwd = nullptr;
+  std::vector<std::pair<const char*, const char*>> env = {};
+};
+
+// Where a name written as in `Put::at` is on the host.
+struct Where {
+  TempDir& dir;
+  std::string rel;
+};
+
+Where At(Harness& h, std::string_view at) {
+  if (at.size() >= 2 && at[1] == ':') return {h.drive(at[0]), std::string(at.substr(2))};
+  return {h.c(), std::string(at)};
+}
+
+std::string ReadOrMissing(Harness& h, std::string_view at) {
+  Where w = At(h, at);
+  return w.dir.Exists(w.rel) ? w.dir.ReadFile(w.rel) : "(missing)";
+}
+
+// Puts the process environment back as it was, whatever a case's SET or PATH changed.
+class EnvironmentKept {
+ public:
+  EnvironmentKept() {
+    for (const auto& [name, value] : Variables()) saved_[name] = value;
+  }
+  ~EnvironmentKept() {
+    for (const auto& [name, value] : Variables())
+      if (!saved_.count(name)) Dos::SetEnv(name, "");
+    for (const auto& [name, value] : saved_) Dos::SetEnv(name, value);
+  }
+  EnvironmentKept(const EnvironmentKept&) = delete;
+  EnvironmentKept& operator=(const EnvironmentKept&) = delete;
+
+ private:
+  static std::vector<std::pair<std::string, std::string>> Variables() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& entry : Dos::Environment()) {
+      size_t eq = entry.find('=');
+      if (eq != std::string::npos) out.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return out;
+  }
+  std::map<std::string, std::string> saved_;
+};
+
+// What a failing case prints: the lines that led to it and the line itself.
+std::string Trace(const Case& c) {
+  std::string out;
+  if (c.in) out += std::string("in ") + c.in + ": ";
+  for (const char* line : c.before) out += std::string(line) + " | ";
+  if (*c.keys) out += std::string("typing ") + c.keys + ": ";
+  return out + "\"" + c.line + "\"";
+}
+
+// Runs each case on a fresh harness that `fixture` fills first.
+void RunCases(const std::vector<Case>& cases, void (*fixture)(Harness&)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Trace(c));
+    EnvironmentKept environment;
+    Harness h;
+    fixture(h);
+    for (const Put& put : c.files) {
+      Where w = At(h, put.at);
+      if (!w.rel.empty() && w.rel.back() == '/') {
+        w.dir.MakeDir(w.rel);
+        continue;
+      }
+      w.dir.WriteFile(w.rel, put.bytes);
+      if (put.read_only) chmod(w.dir.HostPath(w.rel).c_str(), 0444);
+    }
+    if (c.in) {
+      h.dos().ChDir(c.in);
+      EXPECT_EQ(h.dos().IOResult(), 0) << "no directory " << c.in;
+      if (c.in[1] == ':') {
+        EXPECT_TRUE(h.dos().SetCurrentDrive(c.in[0])) << c.in;
+      }
+    }
+    for (const char* line : c.before) Interpret(h.session(), line);
+    h.front().Type(c.keys);
+
+    std::vector<std::string> want = c.shown;
+    for (std::string& row : want)
+      if (size_t at = row.find("<C>"); at != std::string::npos) row.replace(at, 3, h.c().path());
+    EXPECT_EQ(Exec(h, c.line), want);
+    for (const auto& [at, bytes] : c.bytes) EXPECT_EQ(ReadOrMissing(h, at), bytes) << at;
+    for (const auto& [at, text] : c.holding)
+      EXPECT_NE(ReadOrMissing(h, at).find(text), std::string::npos) << at << " holds no " << text;
+    for (const char* at : c.present) EXPECT_TRUE(At(h, at).dir.Exists(At(h, at).rel)) << at;
+    for (const char* at : c.absent) EXPECT_FALSE(At(h, at).dir.Exists(At(h, at).rel)) << at;
+    if (c.cwd) {
+      EXPECT_EQ(h.dos().CurrentDir(), c.cwd);
+    }
+    for (const auto& [name, value] : c.env) EXPECT_EQ(Dos::GetEnv(name), value) << name;
+  }
+}
+
+void EmptyDrive(Harness&) {}
+
 // A directory of mixed-case names, a long name, a hidden file and subdirectories.
 void MakeMixedDir(Harness& h) {
   h.c().MakeDir("Src/subDir");
@@ -56,45 +183,53 @@ void MakeMixedDir(Harness& h) {
 }
 
 TEST(DirCommand, BareSortedFilesOnlyIsOneNamePerLine) {
-  Harness h;
-  MakeMixedDir(h);
-  Interpret(h.session(), "DIR /B /O /A-D C:\\SRC\\*.* > C:\\VDX.DIR");
-  EXPECT_EQ(h.c().ReadFile("VDX.DIR"),
-            ".hidden\r\na rather long name.data\r\nAlpha.txt\r\nbeta.TXT\r\nDATA.001\r\n"
-            "DATA.01\r\nDATA.1234\r\ngamma\r\n");
-  // Glued switches, lower case, a relative name; the console stays clean.
-  h.dos().ChDir("SRC");
-  EXPECT_EQ(Exec(h, "dir/b/o/a-d *.txt>..\\list.txt"), std::vector<std::string>{});
-  EXPECT_EQ(h.c().ReadFile("list.txt"), "Alpha.txt\r\nbeta.TXT\r\n");
-  // Bare without /A-D shows the directories too, hidden entries not.
-  EXPECT_EQ(Joined(Exec(h, "DIR /B /O")),
-            "Another\nsubDir\na rather long name.data\nAlpha.txt\nbeta.TXT\nDATA.001\n"
-            "DATA.01\nDATA.1234\ngamma\n");
+  RunCases(
+      {
+          {.line = "DIR /B /O /A-D C:\\SRC\\*.* > C:\\VDX.DIR",
+           .bytes = {{"VDX.DIR",
+                      ".hidden\r\na rather long name.data\r\nAlpha.txt\r\nbeta.TXT\r\nDATA.001\r\n"
+                      "DATA.01\r\nDATA.1234\r\ngamma\r\n"}}},
+          // Glued switches, lower case, a relative name; the console stays clean.
+          {.in = "C:\\SRC",
+           .line = "dir/b/o/a-d *.txt>..\\list.txt",
+           .bytes = {{"list.txt", "Alpha.txt\r\nbeta.TXT\r\n"}}},
+          // Bare without /A-D shows the directories too, hidden entries not.
+          {.in = "C:\\SRC",
+           .line = "DIR /B /O",
+           .shown = {"Another", "subDir", "a rather long name.data", "Alpha.txt", "beta.TXT",
+                     "DATA.001", "DATA.01", "DATA.1234", "gamma"}},
+      },
+      MakeMixedDir);
 }
 
 TEST(DirCommand, WildcardsMatchAsOnDos) {
+  RunCases(
+      {
+          {.in = "C:\\SRC",
+           .line = "DIR /B /A-D /O *.*",
+           .shown = {".hidden", "a rather long name.data", "Alpha.txt", "beta.TXT", "DATA.001",
+                     "DATA.01", "DATA.1234", "gamma"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O *.TXT", .shown = {"Alpha.txt", "beta.TXT"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O DATA.0??", .shown = {"DATA.001", "DATA.01"}},
+          // No extension typed: every extension.
+          {.in = "C:\\SRC",
+           .line = "DIR /B /A-D /O DATA",
+           .shown = {"DATA.001", "DATA.01", "DATA.1234"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O *.", .shown = {"gamma"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O ?AMMA", .shown = {"gamma"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O *LONG*", .shown = {"a rather long name.data"}},
+          {.in = "C:\\SRC", .line = "DIR /B /A-D /O ..\\SRC\\b*", .shown = {"beta.TXT"}},
+          {.in = "C:\\SRC", .line = "DIR /B *.XYZ", .shown = {"File not found"}},
+      },
+      MakeMixedDir);
+}
+
+// Sorting takes a name apart as the wildcards do: a leading dot starts the extension.
+TEST(DirCommand, SortByExtensionSeesAHiddenNameAsAllExtension) {
   Harness h;
-  MakeMixedDir(h);
-  h.dos().ChDir("SRC");
-  const struct {
-    const char* spec;
-    const char* want;
-  } cases[] = {
-      {"*.*",
-       ".hidden\na rather long name.data\nAlpha.txt\nbeta.TXT\nDATA.001\nDATA.01\nDATA.1234\n"
-       "gamma\n"},
-      {"*.TXT", "Alpha.txt\nbeta.TXT\n"},
-      {"DATA.0??", "DATA.001\nDATA.01\n"},
-      {"DATA", "DATA.001\nDATA.01\nDATA.1234\n"},  // no extension typed: every extension
-      {"*.", "gamma\n"},
-      {"?AMMA", "gamma\n"},
-      {"*LONG*", "a rather long name.data\n"},
-      {"..\\SRC\\b*", "beta.TXT\n"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Joined(Exec(h, std::string("DIR /B /A-D /O ") + c.spec)), c.want) << c.spec;
-  }
-  EXPECT_EQ(Exec(h, "DIR /B *.XYZ"), std::vector<std::string>{"File not found"});
+  for (const char* name : {".profile", "a.zzz", "b", "c.aaa"}) h.c().WriteFile(name, "x");
+  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /OE")), "b\nc.aaa\n.profile\na.zzz\n");
+  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /ON")), ".profile\na.zzz\nb\nc.aaa\n");
 }
 
 TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
@@ -125,15 +260,25 @@ TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
   EXPECT_TRUE(lines[4].back() == 'a' || lines[4].back() == 'p') << lines[4];
 }
 
-TEST(DirCommand, WideAndPausedListingsAndErrors) {
-  Harness h;
+// Thirty one-byte files and a directory: more than a screenful.
+void MakeFullDir(Harness& h) {
   for (int i = 0; i < 30; ++i) h.c().WriteFile("F" + std::to_string(100 + i) + ".TXT", "x");
   h.c().MakeDir("SUB");
+}
+
+TEST(DirCommand, WideListingPutsFiveNamesToARow) {
+  Harness h;
+  MakeFullDir(h);
   std::vector<std::string> wide = Exec(h, "DIR /W");
+  ASSERT_GE(wide.size(), 5u) << Joined(wide);
   EXPECT_EQ(wide[3].substr(0, 32), "F100.TXT        F101.TXT        ");
   EXPECT_NE(Joined(wide).find("[SUB]"), std::string::npos);
   EXPECT_EQ(wide[wide.size() - 2], "       30 file(s)             30 bytes");
+}
 
+TEST(DirCommand, PausedListingWaitsAfterAScreenful) {
+  Harness h;
+  MakeFullDir(h);
   // /P waits after a screenful; the key goes on.
   h.front().Type("<Space>");
   bool paused = false;
@@ -146,161 +291,202 @@ TEST(DirCommand, WideAndPausedListingsAndErrors) {
       "");
   Exec(h, "DIR /P");
   EXPECT_TRUE(paused);
+}
 
-  EXPECT_EQ(Exec(h, "DIR NOPE\\*.*")[1], "Path not found");
-  EXPECT_EQ(Exec(h, "DIR Q:"), std::vector<std::string>{"Invalid drive specified"});
-  EXPECT_EQ(Exec(h, "DIR /Q"), std::vector<std::string>{"Invalid switch - /Q"});
+TEST(DirCommand, ErrorsAreDosMessages) {
+  RunCases(
+      {
+          {.line = "DIR NOPE\\*.*", .shown = {" Volume in drive C is <C>", "Path not found"}},
+          {.line = "DIR Q:", .shown = {"Invalid drive specified"}},
+          {.line = "DIR /Q", .shown = {"Invalid switch - /Q"}},
+      },
+      MakeFullDir);
+}
+
+// Drive D beside C; C:\Work\Deep and D:\Inner.
+void MakeTwoDrives(Harness& h) {
+  h.AddDrive('D');
+  h.c().MakeDir("Work/Deep");
+  h.drive('D').MakeDir("Inner");
 }
 
 TEST(DirectoryCommands, ChangesLastAndErrorsAreDosMessages) {
-  Harness h;
-  h.AddDrive('D');
-  h.c().MakeDir("Work/Deep");
-  EXPECT_EQ(Exec(h, "CD work"), std::vector<std::string>{});
-  EXPECT_EQ(h.dos().CurrentDir(), "C:\\Work");
-  EXPECT_EQ(Exec(h, "cd"), std::vector<std::string>{"C:\\Work"});
-  Exec(h, "CD..");
-  EXPECT_EQ(h.dos().CurrentDir(), "C:\\");
-  Exec(h, "CD \\WORK\\DEEP");
-  EXPECT_EQ(h.dos().CurrentDir(), "C:\\Work\\Deep");
-  Exec(h, "CD\\");
-  EXPECT_EQ(h.dos().CurrentDir(), "C:\\");
-
-  // A drive's directory changes without changing drive; X: changes drive.
-  h.drive('D').MakeDir("Inner");
-  Exec(h, "CD D:\\INNER");
-  EXPECT_EQ(h.dos().CurrentDir(), "C:\\");
-  EXPECT_EQ(Exec(h, "CD D:"), std::vector<std::string>{"D:\\Inner"});
-  EXPECT_EQ(Exec(h, "d:"), std::vector<std::string>{});
-  EXPECT_EQ(h.dos().CurrentDir(), "D:\\Inner");
-  EXPECT_EQ(Exec(h, "Q:"), std::vector<std::string>{"Invalid drive specified"});
-  EXPECT_EQ(h.dos().CurrentDir(), "D:\\Inner");
-  Exec(h, "C:");
-
-  EXPECT_EQ(Exec(h, "CD NOWHERE"), std::vector<std::string>{"Invalid directory"});
-  EXPECT_EQ(Exec(h, "CD Q:\\X"), std::vector<std::string>{"Invalid drive specified"});
-  EXPECT_EQ(Exec(h, "MD New Folder"), std::vector<std::string>{});
-  EXPECT_TRUE(h.c().Exists("New Folder"));
-  EXPECT_EQ(Exec(h, "MKDIR new folder"), std::vector<std::string>{"Unable to create directory"});
-  EXPECT_EQ(Exec(h, "MD A\\B"), std::vector<std::string>{"Unable to create directory"});
-  EXPECT_EQ(Exec(h, "MD"), std::vector<std::string>{"Required parameter missing"});
-  EXPECT_EQ(Exec(h, "RD WORK"),
-            (std::vector<std::string>{"Invalid path, not directory,", "or directory not empty"}));
-  EXPECT_TRUE(h.c().Exists("Work/Deep"));
-  Exec(h, "CD WORK\\DEEP");
-  EXPECT_EQ(Exec(h, "RD C:\\WORK\\DEEP"),
-            std::vector<std::string>{"Attempt to remove current directory - C:\\WORK\\DEEP"});
-  Exec(h, "CD \\");
-  EXPECT_EQ(Exec(h, "RMDIR work\\deep"), std::vector<std::string>{});
-  EXPECT_FALSE(h.c().Exists("Work/Deep"));
+  RunCases(
+      {
+          {.line = "CD work", .cwd = "C:\\Work"},
+          {.in = "C:\\WORK", .line = "cd", .shown = {"C:\\Work"}},
+          {.in = "C:\\WORK", .line = "CD..", .cwd = "C:\\"},
+          {.line = "CD \\WORK\\DEEP", .cwd = "C:\\Work\\Deep"},
+          {.in = "C:\\WORK\\DEEP", .line = "CD\\", .cwd = "C:\\"},
+          // A drive's directory changes without changing drive; X: changes drive.
+          {.line = "CD D:\\INNER", .cwd = "C:\\"},
+          {.before = {"CD D:\\INNER"}, .line = "CD D:", .shown = {"D:\\Inner"}},
+          {.before = {"CD D:\\INNER"}, .line = "d:", .cwd = "D:\\Inner"},
+          {.in = "D:\\INNER",
+           .line = "Q:",
+           .shown = {"Invalid drive specified"},
+           .cwd = "D:\\Inner"},
+          {.line = "CD NOWHERE", .shown = {"Invalid directory"}},
+          {.line = "CD Q:\\X", .shown = {"Invalid drive specified"}},
+          {.line = "MD New Folder", .present = {"New Folder"}},
+          {.files = {{"New Folder/"}},
+           .line = "MKDIR new folder",
+           .shown = {"Unable to create directory"}},
+          {.line = "MD A\\B", .shown = {"Unable to create directory"}},
+          {.line = "MD", .shown = {"Required parameter missing"}},
+          {.line = "RD WORK",
+           .shown = {"Invalid path, not directory,", "or directory not empty"},
+           .present = {"Work/Deep"}},
+          {.in = "C:\\WORK\\DEEP",
+           .line = "RD C:\\WORK\\DEEP",
+           .shown = {"Attempt to remove current directory - C:\\WORK\\DEEP"}},
+          {.line = "RMDIR work\\deep", .absent = {"Work/Deep"}},
+      },
+      MakeTwoDrives);
 }
 
-TEST(FileCommands, DeleteRenameWithWildcardsAndErrors) {
-  Harness h;
+// Files of both cases, a hidden one and a read-only one.
+void MakeFilesToDelete(Harness& h) {
   h.c().WriteFile("A.TXT", "a");
   h.c().WriteFile("b.txt", "b");
   h.c().WriteFile("C.DOC", "c");
   h.c().WriteFile(".keep", "k");
   h.c().WriteFile("RO.TXT", "r");
   chmod(h.c().HostPath("RO.TXT").c_str(), 0444);
-
-  EXPECT_EQ(Exec(h, "DEL NONE.TXT"), std::vector<std::string>{"File not found"});
-  EXPECT_EQ(Exec(h, "DEL NODIR\\X.TXT"), std::vector<std::string>{"Path not found"});
-  EXPECT_EQ(Exec(h, "ERASE RO.TXT"), std::vector<std::string>{"Access denied - RO.TXT"});
-  EXPECT_EQ(Exec(h, "DEL"), std::vector<std::string>{"Required parameter missing"});
-
-  // As on DOS, a read-only file may be renamed.
-  EXPECT_EQ(Exec(h, "REN *.TXT *.BAK"), std::vector<std::string>{});
-  EXPECT_TRUE(h.c().Exists("A.BAK"));
-  EXPECT_TRUE(h.c().Exists("RO.BAK"));
-  EXPECT_TRUE(h.c().Exists("b.BAK"));
-  EXPECT_EQ(Exec(h, "REN C.DOC A.BAK"),
-            std::vector<std::string>{"Duplicate file name or file not found"});
-  EXPECT_EQ(Exec(h, "REN MISSING.DOC X.DOC"),
-            std::vector<std::string>{"Duplicate file name or file not found"});
-  EXPECT_EQ(Exec(h, "RENAME c.doc Report.doc"), std::vector<std::string>{});
-  EXPECT_EQ(h.c().ReadFile("Report.doc"), "c");
-  EXPECT_EQ(Exec(h, "REN A.BAK C:\\X.BAK"), std::vector<std::string>{"Invalid parameter"});
-
-  EXPECT_EQ(Exec(h, "DEL *.bak"), std::vector<std::string>{"Access denied - RO.BAK"});
-  EXPECT_FALSE(h.c().Exists("A.BAK"));
-  EXPECT_FALSE(h.c().Exists("b.BAK"));
-
-  // *.* asks first; N keeps everything, Y deletes the files but not hidden or read-only ones.
-  h.front().Type("n");
-  EXPECT_EQ(Exec(h, "DEL *.*"), (std::vector<std::string>{"All files in directory will be deleted!",
-                                                          "Are you sure (Y/N)?N"}));
-  EXPECT_TRUE(h.c().Exists("Report.doc"));
-  h.front().Type("y");
-  Exec(h, "DEL *.*");
-  EXPECT_FALSE(h.c().Exists("Report.doc"));
-  EXPECT_TRUE(h.c().Exists(".keep"));
-  EXPECT_TRUE(h.c().Exists("RO.BAK"));
 }
 
-TEST(FileCommands, CopyOneFileWildcardsAndErrors) {
-  Harness h;
+TEST(FileCommands, DeleteRenameWithWildcardsAndErrors) {
+  RunCases(
+      {
+          {.line = "DEL NONE.TXT", .shown = {"File not found"}},
+          {.line = "DEL NODIR\\X.TXT", .shown = {"Path not found"}},
+          {.line = "ERASE RO.TXT", .shown = {"Access denied - RO.TXT"}, .bytes = {{"RO.TXT", "r"}}},
+          {.line = "DEL", .shown = {"Required parameter missing"}},
+          // As on DOS, a read-only file may be renamed.
+          {.line = "REN *.TXT *.BAK",
+           .present = {"A.BAK", "RO.BAK", "b.BAK"},
+           .absent = {"A.TXT", "RO.TXT", "b.txt"}},
+          {.files = {{"A.BAK", "a"}},
+           .line = "REN C.DOC A.BAK",
+           .shown = {"Duplicate file name or file not found"},
+           .bytes = {{"A.BAK", "a"}, {"C.DOC", "c"}}},
+          {.line = "REN MISSING.DOC X.DOC", .shown = {"Duplicate file name or file not found"}},
+          {.line = "RENAME c.doc Report.doc", .bytes = {{"Report.doc", "c"}}, .absent = {"C.DOC"}},
+          {.files = {{"A.BAK", "a"}},
+           .line = "REN A.BAK C:\\X.BAK",
+           .shown = {"Invalid parameter"},
+           .present = {"A.BAK"}},
+          {.files = {{"A.BAK", "a"}, {"b.BAK", "b"}, {"RO.BAK", "r", true}},
+           .line = "DEL *.bak",
+           .shown = {"Access denied - RO.BAK"},
+           .present = {"RO.BAK"},
+           .absent = {"A.BAK", "b.BAK"}},
+          // *.* asks first; N keeps everything, Y deletes the files but not hidden or read-only
+          // ones.
+          {.files = {{"Report.doc", "c"}},
+           .keys = "n",
+           .line = "DEL *.*",
+           .shown = {"All files in directory will be deleted!", "Are you sure (Y/N)?N"},
+           .present = {"Report.doc"}},
+          {.files = {{"Report.doc", "c"}, {"RO.BAK", "r", true}},
+           .keys = "y",
+           .line = "DEL *.*",
+           .shown = {"All files in directory will be deleted!", "Are you sure (Y/N)?Y",
+                     "Access denied - RO.BAK", "Access denied - RO.TXT"},
+           .present = {".keep", "RO.BAK", "RO.TXT"},
+           .absent = {"Report.doc"}},
+      },
+      MakeFilesToDelete);
+}
+
+// Two small text files, a file too big for drive D (3000 bytes) and a directory.
+void MakeFilesToCopy(Harness& h) {
   h.AddDrive('D', {.capacity_bytes = 3000});
   h.c().WriteFile("One.txt", "first");
   h.c().WriteFile("TWO.TXT", "second");
   h.c().WriteFile("big.bin", std::string(5000, 'z'));
   h.c().MakeDir("OUT");
+}
 
-  EXPECT_EQ(Exec(h, "COPY One.txt COPY.TXT"), std::vector<std::string>{"        1 file(s) copied"});
-  EXPECT_EQ(h.c().ReadFile("COPY.TXT"), "first");
-  struct stat to;
+TEST(FileCommands, CopyOneFileWildcardsAndErrors) {
+  RunCases(
+      {
+          {.line = "COPY One.txt COPY.TXT",
+           .shown = {"        1 file(s) copied"},
+           .bytes = {{"COPY.TXT", "first"}}},
+          {.files = {{"COPY.TXT", "first"}},
+           .line = "COPY *.TXT OUT",
+           .shown = {"COPY.TXT", "One.txt", "TWO.TXT", "        3 file(s) copied"},
+           .bytes = {{"OUT/TWO.TXT", "second"}}},
+          {.files = {{"COPY.TXT", "first"}},
+           .line = "COPY *.TXT OUT\\*.BAK",
+           .shown = {"COPY.TXT", "One.txt", "TWO.TXT", "        3 file(s) copied"},
+           .bytes = {{"OUT/One.BAK", "first"}}},
+          // An existing target is replaced only after a yes.
+          {.files = {{"keep.txt", "mine"}},
+           .keys = "n",
+           .line = "COPY One.txt keep.txt",
+           .shown = {"Overwrite keep.txt (Yes/No/All)?N", "        0 file(s) copied"},
+           .bytes = {{"keep.txt", "mine"}}},
+          {.files = {{"keep.txt", "mine"}},
+           .line = "COPY /Y One.txt keep.txt",
+           .shown = {"        1 file(s) copied"},
+           .bytes = {{"keep.txt", "first"}}},
+          {.line = "COPY One.txt",
+           .shown = {"File cannot be copied onto itself", "        0 file(s) copied"}},
+          {.line = "COPY one.TXT C:\\ONE.TXT",
+           .shown = {"File cannot be copied onto itself", "        0 file(s) copied"},
+           .bytes = {{"One.txt", "first"}}},
+          {.line = "COPY NONE.TXT OUT",
+           .shown = {"File not found - NONE.TXT", "        0 file(s) copied"}},
+          {.line = "COPY One.txt NODIR\\X.TXT",
+           .shown = {"File creation error - NODIR\\X.TXT", "        0 file(s) copied"}},
+          // A full drive: the message every tool gives, and no half copy left behind.
+          {.line = "COPY big.bin D:\\",
+           .shown = {"Drive D: is full", "        0 file(s) copied"},
+           .absent = {"D:big.bin"}},
+      },
+      MakeFilesToCopy);
+}
+
+TEST(FileCommands, ACopyKeepsItsFilesDate) {
+  Harness h;
+  MakeFilesToCopy(h);
   struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   utimensat(AT_FDCWD, h.c().HostPath("One.txt").c_str(), old_times, 0);
   Exec(h, "COPY One.txt DATED.TXT");
+  struct stat to;
   ASSERT_EQ(stat(h.c().HostPath("DATED.TXT").c_str(), &to), 0);
-  EXPECT_EQ(to.st_mtime, 1000000000);  // a copy keeps its file's date, as on DOS
-  Exec(h, "DEL DATED.TXT");
-  EXPECT_EQ(Exec(h, "COPY *.TXT OUT"), (std::vector<std::string>{"COPY.TXT", "One.txt", "TWO.TXT",
-                                                                 "        3 file(s) copied"}));
-  EXPECT_EQ(h.c().ReadFile("OUT/TWO.TXT"), "second");
-  EXPECT_EQ(Exec(h, "COPY *.TXT OUT\\*.BAK").back(), "        3 file(s) copied");
-  EXPECT_EQ(h.c().ReadFile("OUT/One.BAK"), "first");
+  EXPECT_EQ(to.st_mtime, 1000000000);  // as on DOS
+}
 
-  // An existing target is replaced only after a yes.
-  h.c().WriteFile("keep.txt", "mine");
-  h.front().Type("n");
-  std::vector<std::string> asked = Exec(h, "COPY One.txt keep.txt");
-  EXPECT_EQ(asked[0], "Overwrite keep.txt (Yes/No/All)?N");
-  EXPECT_EQ(h.c().ReadFile("keep.txt"), "mine");
-  Exec(h, "COPY /Y One.txt keep.txt");
-  EXPECT_EQ(h.c().ReadFile("keep.txt"), "first");
-
-  EXPECT_EQ(Exec(h, "COPY One.txt"), (std::vector<std::string>{"File cannot be copied onto itself",
-                                                               "        0 file(s) copied"}));
-  EXPECT_EQ(Exec(h, "COPY one.TXT C:\\ONE.TXT")[0], "File cannot be copied onto itself");
-  EXPECT_EQ(h.c().ReadFile("One.txt"), "first");
-  EXPECT_EQ(Exec(h, "COPY NONE.TXT OUT"),
-            (std::vector<std::string>{"File not found - NONE.TXT", "        0 file(s) copied"}));
-  EXPECT_EQ(Exec(h, "COPY One.txt NODIR\\X.TXT")[0], "File creation error - NODIR\\X.TXT");
-  // A full drive: the message, and no half copy left behind.
-  EXPECT_EQ(Exec(h, "COPY big.bin D:\\"),
-            (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
-  EXPECT_FALSE(h.drive('D').Exists("big.bin"));
+// A text file with Unix and DOS line ends, a tab and an end-of-file mark; a directory.
+void MakeTextFile(Harness& h) {
+  h.c().WriteFile("unix.txt", "one\ntwo\tx\r\nthree\x1ahidden");
+  h.c().MakeDir("SUB");
 }
 
 TEST(FileCommands, TypeShowsTextAndReportsErrors) {
-  Harness h;
-  h.c().WriteFile("unix.txt", "one\ntwo\tx\r\nthree\x1ahidden");
-  h.c().MakeDir("SUB");
-  EXPECT_EQ(Exec(h, "TYPE unix.txt"), (std::vector<std::string>{"one", "two     x", "three"}));
-  EXPECT_EQ(Exec(h, "TYPE NONE.TXT"), std::vector<std::string>{"File not found - NONE.TXT"});
-  EXPECT_EQ(Exec(h, "TYPE X\\NONE.TXT"), std::vector<std::string>{"Path not found - X\\NONE.TXT"});
-  EXPECT_EQ(Exec(h, "TYPE SUB"), std::vector<std::string>{"Access denied - SUB"});
-  EXPECT_EQ(Exec(h, "TYPE"), std::vector<std::string>{"Required parameter missing"});
-  h.c().WriteFile("SUB/a", "slash");
-  EXPECT_EQ(Exec(h, "TYPE SUB/a"), std::vector<std::string>{"slash"});
+  RunCases(
+      {
+          {.line = "TYPE unix.txt", .shown = {"one", "two     x", "three"}},
+          {.line = "TYPE NONE.TXT", .shown = {"File not found - NONE.TXT"}},
+          {.line = "TYPE X\\NONE.TXT", .shown = {"Path not found - X\\NONE.TXT"}},
+          {.line = "TYPE SUB", .shown = {"Access denied - SUB"}},
+          {.line = "TYPE", .shown = {"Required parameter missing"}},
+          {.files = {{"SUB/a", "slash"}}, .line = "TYPE SUB/a", .shown = {"slash"}},
+      },
+      MakeTextFile);
+}
 
-  // Ctrl+C stops a long file; a key typed ahead stays for the next command line.
+TEST(FileCommands, CtrlCStopsTypeAndAKeyTypedAheadStays) {
+  Harness h;
   std::string big;
   for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\n";
   h.c().WriteFile("big.txt", big);
   h.front().TypeWhen([] { return true; }, "a<#3>");
   std::vector<std::string> shown = Exec(h, "TYPE big.txt");
+  ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown.back(), "^C");
   EXPECT_NE(shown[shown.size() - 2], "line 99999");
   ASSERT_TRUE(h.con().KeyPressed());
@@ -308,71 +494,72 @@ TEST(FileCommands, TypeShowsTextAndReportsErrors) {
 }
 
 TEST(Redirection, CreatesAppendsAndNeverEmptiesItsSource) {
-  Harness h;
-  Exec(h, "ECHO hello > OUT.TXT");
-  EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "hello\r\n");
-  Exec(h, "echo world>>out.txt");
-  EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "hello\r\nworld\r\n");
-  Exec(h, "ECHO again >OUT.TXT");
-  EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "again\r\n");
-  Exec(h, "TYPE OUT.TXT >> COPY.TXT");
-  Exec(h, "TYPE OUT.TXT >> COPY.TXT");
-  EXPECT_EQ(h.c().ReadFile("COPY.TXT"), "again\r\nagain\r\n");
-  Exec(h, "ECHO \"quoted > not a redirection\"");
-  EXPECT_FALSE(h.c().Exists(" not a redirection\""));
-
-  const struct {
-    const char* line;
-    const char* target;
-  } same[] = {{"TYPE OUT.TXT > OUT.TXT", "OUT.TXT"},
-              {"type out.txt >> C:\\Out.Txt", "C:\\Out.Txt"}};
-  for (const auto& [line, target] : same) {
-    EXPECT_EQ(Exec(h, line),
-              std::vector<std::string>{
-                  std::string("Cannot redirect output to the file being read - ") + target})
-        << line;
-    EXPECT_EQ(h.c().ReadFile("OUT.TXT"), "again\r\n") << line;
-  }
-  Exec(h, "ECHO it's > IT.TXT");
-  EXPECT_EQ(h.c().ReadFile("IT.TXT"), "it's\r\n");
-  Exec(h, "> EMPTY.TXT");
-  EXPECT_EQ(h.c().ReadFile("EMPTY.TXT"), "");
-  EXPECT_EQ(Exec(h, "ECHO x > NODIR\\A.TXT"),
-            std::vector<std::string>{"File creation error - NODIR\\A.TXT"});
-  EXPECT_EQ(Exec(h, "ECHO x >"), std::vector<std::string>{"Syntax error"});
+  RunCases(
+      {
+          {.line = "ECHO hello > OUT.TXT", .bytes = {{"OUT.TXT", "hello\r\n"}}},
+          {.files = {{"OUT.TXT", "hello\r\n"}},
+           .line = "echo world>>out.txt",
+           .bytes = {{"OUT.TXT", "hello\r\nworld\r\n"}}},
+          {.files = {{"OUT.TXT", "hello\r\nworld\r\n"}},
+           .line = "ECHO again >OUT.TXT",
+           .bytes = {{"OUT.TXT", "again\r\n"}}},
+          {.files = {{"OUT.TXT", "again\r\n"}},
+           .line = "TYPE OUT.TXT >> COPY.TXT",
+           .bytes = {{"COPY.TXT", "again\r\n"}}},
+          {.files = {{"OUT.TXT", "again\r\n"}, {"COPY.TXT", "again\r\n"}},
+           .line = "TYPE OUT.TXT >> COPY.TXT",
+           .bytes = {{"COPY.TXT", "again\r\nagain\r\n"}}},
+          {.line = "ECHO \"quoted > not a redirection\"",
+           .shown = {"\"quoted > not a redirection\""},
+           .absent = {" not a redirection\""}},
+          {.files = {{"OUT.TXT", "again\r\n"}},
+           .line = "TYPE OUT.TXT > OUT.TXT",
+           .shown = {"Cannot redirect output to the file being read - OUT.TXT"},
+           .bytes = {{"OUT.TXT", "again\r\n"}}},
+          {.files = {{"OUT.TXT", "again\r\n"}},
+           .line = "type out.txt >> C:\\Out.Txt",
+           .shown = {"Cannot redirect output to the file being read - C:\\Out.Txt"},
+           .bytes = {{"OUT.TXT", "again\r\n"}}},
+          {.line = "ECHO it's > IT.TXT", .bytes = {{"IT.TXT", "it's\r\n"}}},
+          {.line = "> EMPTY.TXT", .bytes = {{"EMPTY.TXT", ""}}},
+          {.line = "ECHO x > NODIR\\A.TXT", .shown = {"File creation error - NODIR\\A.TXT"}},
+          {.line = "ECHO x >", .shown = {"Syntax error"}},
+      },
+      EmptyDrive);
 }
 
-TEST(OtherCommands, EchoSetPathVerClsAndUnknownWords) {
+TEST(OtherCommands, EchoSetPathVerAndUnknownWords) {
+  RunCases(
+      {
+          {.line = "ECHO", .shown = {"ECHO is on"}},
+          {.line = "ECHO Hello,  World", .shown = {"Hello,  World"}},
+          {.line = "ECHO."},
+          {.line = "ECHO off"},
+          {.line = "SET vdx_test_var=Some Value", .env = {{"VDX_TEST_VAR", "Some Value"}}},
+          {.before = {"SET vdx_test_var=Some Value"},
+           .line = "SET > ENV.TXT",
+           .holding = {{"ENV.TXT", "VDX_TEST_VAR=Some Value\r\n"}}},
+          {.before = {"SET vdx_test_var=Some Value"},
+           .line = "SET VDX_TEST_VAR=",
+           .env = {{"VDX_TEST_VAR", ""}}},
+          {.line = "SET NOEQUALS", .shown = {"Syntax error"}},
+          {.before = {"PATH /opt/x:/usr/bin"}, .line = "PATH", .shown = {"PATH=/opt/x:/usr/bin"}},
+          {.before = {"PATH /opt/x:/usr/bin", "PATH ;"}, .line = "PATH", .shown = {"No Path"}},
+          {.line = "VER", .shown = {"", "VERDAX DOS Version 6.22"}},
+          {.line = "EXIT"},
+          {.line = "REM anything"},
+          {.line = ""},
+          {.line = "NOSUCHCOMMAND-XYZ arg", .shown = {"Bad command or file name"}},
+          {.line = "DIR.EXE", .shown = {"Bad command or file name"}},
+      },
+      EmptyDrive);
+}
+
+TEST(OtherCommands, ClsClearsTheScreen) {
   Harness h;
-  EXPECT_EQ(Exec(h, "ECHO"), std::vector<std::string>{"ECHO is on"});
-  EXPECT_EQ(Exec(h, "ECHO Hello,  World"), std::vector<std::string>{"Hello,  World"});
-  EXPECT_EQ(Exec(h, "ECHO.").size(), 0u);
-  EXPECT_EQ(Exec(h, "ECHO off"), std::vector<std::string>{});
-
-  Exec(h, "SET vdx_test_var=Some Value");
-  EXPECT_EQ(Dos::GetEnv("VDX_TEST_VAR"), "Some Value");
-  std::vector<std::string> set = Exec(h, "SET > ENV.TXT");
-  EXPECT_NE(h.c().ReadFile("ENV.TXT").find("VDX_TEST_VAR=Some Value\r\n"), std::string::npos);
-  Exec(h, "SET VDX_TEST_VAR=");
-  EXPECT_EQ(Dos::GetEnv("VDX_TEST_VAR"), "");
-  EXPECT_EQ(Exec(h, "SET NOEQUALS"), std::vector<std::string>{"Syntax error"});
-
-  std::string old_path = Dos::GetEnv("PATH");
-  Exec(h, "PATH /opt/x:/usr/bin");
-  EXPECT_EQ(Exec(h, "PATH"), std::vector<std::string>{"PATH=/opt/x:/usr/bin"});
-  Exec(h, "PATH ;");
-  EXPECT_EQ(Exec(h, "PATH"), std::vector<std::string>{"No Path"});
-  Dos::SetEnv("PATH", old_path);
-
-  EXPECT_EQ(Exec(h, "VER"), (std::vector<std::string>{"", "VERDAX DOS Version 6.22"}));
   h.con().WriteLn("junk");
   Interpret(h.session(), "CLS");
   EXPECT_EQ(Lines(h), std::vector<std::string>{});
-  EXPECT_EQ(Exec(h, "EXIT"), std::vector<std::string>{});
-  EXPECT_EQ(Exec(h, "REM anything"), std::vector<std::string>{});
-  EXPECT_EQ(Exec(h, ""), std::vector<std::string>{});
-  EXPECT_EQ(Exec(h, "NOSUCHCOMMAND-XYZ arg"), std::vector<std::string>{"Bad command or file name"});
-  EXPECT_EQ(Exec(h, "DIR.EXE"), std::vector<std::string>{"Bad command or file name"});
 }
 
 }  // namespace

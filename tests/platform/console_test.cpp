@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "platform/headless.h"
 
 namespace vdx {
@@ -86,7 +87,7 @@ TEST_F(ConsoleTest, ColoursSetForegroundBlinkAndBackground) {
 TEST_F(ConsoleTest, ClrScrAndClrEolUseTheAttributeAndStayInTheWindow) {
   con.Write(std::string(80 * 24, 'x'));
   con.Window(5, 7, 75, 23);
-  con.TextBackground(1);
+  con.TextBackground(Blue);
   con.ClrScr();
   EXPECT_EQ(con.screen().At(5, 7).ch, ' ');
   EXPECT_EQ(con.screen().At(5, 7).attr, 0x17);
@@ -145,7 +146,7 @@ TEST_F(ConsoleTest, ControlCodesActAsControls) {
 
 TEST_F(ConsoleTest, WriteGlyphsShowsControlCodesAndWrapsLikeWrite) {
   con.Window(11, 5, 15, 6);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.WriteGlyphs(
       std::string("\x07\x08\x0a\x0d"
                   "A",

@@ -210,6 +210,35 @@ TEST_F(DosTest, RewriteReusesAnExistingFileWhateverItsCase) {
   EXPECT_EQ(c_.Read("Report.Txt"), "new");
 }
 
+// The one directory/file cut and the one name/extension cut every tool takes names apart by.
+TEST(DosSplitNames, DirectoryAndFileAtTheLastSeparatorNameAndExtensionAtTheLastDot) {
+  const struct {
+    const char* in;
+    const char *dir, *file, *name, *ext;
+    bool dotted;
+  } cases[] = {
+      {"C:\\DIR\\FILE.TXT", "C:\\DIR\\", "FILE.TXT", "FILE", "TXT", true},
+      {"A:X", "A:", "X", "X", "", false},
+      {"sub/b.c", "sub/", "b.c", "b", "c", true},
+      {"DIR.X\\FILE", "DIR.X\\", "FILE", "FILE", "", false},
+      {"A.B.C", "", "A.B.C", "A.B", "C", true},
+      {"NAME.", "", "NAME.", "NAME", "", true},
+      {".PROFILE", "", ".PROFILE", "", "PROFILE", true},  // as wildcards see it
+      {"..\\", "..\\", "", "", "", false},
+      {"C:", "C:", "", "", "", false},
+      {"", "", "", "", "", false},
+  };
+  for (const auto& c : cases) {
+    DirAndFile df = Dos::SplitDirFile(c.in);
+    EXPECT_EQ(df.dir, c.dir) << c.in;
+    EXPECT_EQ(df.file, c.file) << c.in;
+    NameAndExt ne = Dos::SplitNameExt(df.file);
+    EXPECT_EQ(ne.name, c.name) << c.in;
+    EXPECT_EQ(ne.ext, c.ext) << c.in;
+    EXPECT_EQ(ne.dotted, c.dotted) << c.in;
+  }
+}
+
 TEST(DosSplitPath, SplitsLikeFSplit) {
   const struct {
     const char* in;
@@ -281,8 +310,8 @@ TEST(DosEnvironment, DrivesComeFromHomeRootAndVariables) {
   EXPECT_EQ(dos.CurrentDir(), "D:\\Sub");
   EXPECT_EQ(dos.CurrentDir('C'), "C:\\");
   ASSERT_TRUE(dos.HasDrive('C') && dos.HasDrive('Z'));
-  EXPECT_EQ(dos.Drive('C')->host_root, home.path());
-  EXPECT_EQ(dos.Drive('Z')->host_root, "/");
+  EXPECT_EQ(dos.FindDrive('C')->host_root(), home.path());
+  EXPECT_EQ(dos.FindDrive('Z')->host_root(), "/");
   EXPECT_FALSE(dos.HasDrive('H'));
   const struct {
     char drive;
@@ -290,11 +319,11 @@ TEST(DosEnvironment, DrivesComeFromHomeRootAndVariables) {
   } caps[] = {{'A', 1474560}, {'B', 512}, {'E', 2u << 20}, {'F', 1u << 30}};
   for (const auto& c : caps) {
     ASSERT_TRUE(dos.HasDrive(c.drive)) << c.drive;
-    EXPECT_EQ(dos.Drive(c.drive)->capacity_bytes.value_or(0), c.bytes) << c.drive;
+    EXPECT_EQ(dos.FindDrive(c.drive)->capacity_bytes().value_or(0), c.bytes) << c.drive;
   }
   ASSERT_TRUE(dos.HasDrive('G'));
-  EXPECT_EQ(dos.Drive('G')->host_root, other.Host("a:b"));
-  EXPECT_FALSE(dos.Drive('G')->capacity_bytes.has_value());
+  EXPECT_EQ(dos.FindDrive('G')->host_root(), other.Host("a:b"));
+  EXPECT_FALSE(dos.FindDrive('G')->capacity_bytes().has_value());
 
   // The same start directory without D: belongs to C:; an empty value removes a drive.
   env.Set("VDX_DRIVE_D", "");
@@ -313,9 +342,11 @@ TEST_F(DosTest, EachDriveKeepsItsOwnDirectory) {
   dos_.ChDir("A:\\X\\Y");  // sets A:'s directory, stays on C: (like CD)
   ASSERT_EQ(dos_.IOResult(), 0);
   EXPECT_EQ(dos_.CurrentDir(), "C:\\Work");  // shown as the disk has it
+  EXPECT_EQ(dos_.CurrentHostDir(), c_.Host("Work"));
   EXPECT_EQ(dos_.CurrentDir('A'), "A:\\x\\y");
   EXPECT_TRUE(dos_.SetCurrentDrive('a'));
   EXPECT_EQ(dos_.CurrentDir(), "A:\\x\\y");
+  EXPECT_EQ(dos_.CurrentHostDir(), a_.Host("x/y"));
   EXPECT_FALSE(dos_.SetCurrentDrive('Q'));
   EXPECT_EQ(dos_.CurrentDrive(), 'A');
   dos_.ChDir("..");
@@ -371,6 +402,25 @@ TEST_F(DosTest, DiskFreeGivesTheHostFigureAndMinusOneForUnknownDrives) {
   EXPECT_EQ(dos_.DiskFree(0), free_c);
   for (int n : {2, 17, 26, 27, -1, 1000}) EXPECT_EQ(dos_.DiskFree(n), -1) << n;
   EXPECT_GT(dos_.DiskFree(1), 0);  // A:
+}
+
+// What a drive stores is measured on the first question and then kept by what files report:
+// a file put there behind the program's back is seen only once the measure is forgotten.
+TEST(DosCapacity, ADriveMeasuresOnceThenCountsWhatFilesReport) {
+  Tree root;
+  root.Write("OLD.DAT", std::string(300, 'o'));
+  Drive drive(DriveSpec{root.path(), 1000});
+  EXPECT_EQ(drive.WritableBytes(5000), 700u);
+  EXPECT_EQ(drive.WritableBytes(50), 50u);
+  root.Write("BEHIND.DAT", std::string(100, 'b'));
+  EXPECT_EQ(drive.WritableBytes(5000), 700u);
+  drive.NoteGrowth(200);
+  EXPECT_EQ(drive.WritableBytes(5000), 500u);
+  drive.NoteGrowth(-10000);  // never below nothing stored
+  EXPECT_EQ(drive.WritableBytes(5000), 1000u);
+  drive.ForgetStoredBytes();
+  EXPECT_EQ(drive.WritableBytes(5000), 600u);
+  EXPECT_EQ(Drive(DriveSpec{root.path(), std::nullopt}).WritableBytes(5000), 5000u);
 }
 
 TEST(DosCapacity, AFullDriveGivesShortWritesAndExactlyZeroFree) {
@@ -820,82 +870,6 @@ TEST_F(DosTest, ListDirGivesCp437NamesSortedWithoutCase) {
 
 namespace vdx {
 namespace {
-
-// Small writes are gathered; what matters is that every byte reaches the disk in its place,
-// whatever comes next: a read, a write elsewhere, a truncate, a close, a reuse of the
-// variable, a pause of the program, or a signal that ends it.
-TEST_F(DosTest, GatheredWritesReachTheDiskInTheirPlace) {
-  const std::string rec(10240, 'r');
-  {
-    SCOPED_TRACE("close");
-    File f(dos_);
-    f.Assign("G1.DAT");
-    f.Rewrite(10240);
-    for (int i = 0; i < 30; ++i) ASSERT_EQ(f.BlockWrite(rec.data(), 1), 1);
-    EXPECT_EQ(f.FileSize(), 30);
-    f.Close();
-    EXPECT_EQ(dos_.IOResult(), 0);
-    EXPECT_EQ(c_.Read("G1.DAT"), std::string(30 * 10240, 'r'));
-  }
-  {
-    SCOPED_TRACE("write elsewhere, read back, truncate, reuse");
-    File f(dos_);
-    f.Assign("G2.DAT");
-    f.Rewrite(1);
-    f.BlockWrite("abcdef", 6);
-    f.Seek(2);
-    f.BlockWrite("XY", 2);
-    f.Seek(0);
-    char buf[6] = {};
-    EXPECT_EQ(f.BlockRead(buf, 6), 6);
-    EXPECT_EQ(std::string(buf, 6), "abXYef");
-    f.Seek(4);
-    f.BlockWrite("Z", 1);
-    f.Seek(3);
-    f.Truncate();
-    EXPECT_EQ(c_.Read("G2.DAT"), "abX");
-    f.Seek(3);
-    f.BlockWrite("Q", 1);
-    f.Assign("OTHER");  // reusing the variable writes what it gathered
-    EXPECT_EQ(c_.Read("G2.DAT"), "abXQ");
-    EXPECT_EQ(dos_.IOResult(), 0);
-  }
-  {
-    SCOPED_TRACE("pause and signal");
-    File f(dos_);
-    f.Assign("G3.DAT");
-    f.Rewrite(1);
-    f.BlockWrite("hello", 5);
-    FlushFileBuffers();
-    EXPECT_EQ(c_.Read("G3.DAT"), "hello");
-    f.BlockWrite(" world", 6);
-    FlushFileBuffersFromSignal();
-    EXPECT_EQ(c_.Read("G3.DAT"), "hello world");
-    f.Close();
-    EXPECT_EQ(c_.Read("G3.DAT"), "hello world");
-  }
-}
-
-TEST_F(DosTest, ReadAheadNeverHidesAWriteThroughTheSameVariable) {
-  c_.Write("R.DAT", std::string(50000, 'a'));
-  File f(dos_);
-  f.Assign("R.DAT");
-  f.Reset(100);
-  char buf[100];
-  ASSERT_EQ(f.BlockRead(buf, 1), 1);  // reads ahead far past record 1
-  f.Seek(3);
-  ASSERT_EQ(f.BlockWrite(std::string(100, 'b').data(), 1), 1);
-  f.Seek(3);
-  ASSERT_EQ(f.BlockRead(buf, 1), 1);
-  EXPECT_EQ(std::string(buf, 100), std::string(100, 'b'));
-  f.Seek(499);
-  f.Truncate();
-  f.Seek(498);
-  EXPECT_EQ(f.BlockRead(buf, 2), 1);  // the cut is seen at once
-  EXPECT_TRUE(f.Eof());
-  f.Close();
-  EXPECT_EQ(dos_.IOResult(), 0);
-}
 
 TEST_F(DosTest, SameFileSeesCaseLinksAndSharedDirectories) {
   c_.Write("DATA.003", "x");

@@ -140,15 +140,15 @@ TEST(DrivesFile, GivesDrivesAndTheEnvironmentWins) {
   Dos dos = Dos::FromEnvironment(home.path(), &complaints);
 
   ASSERT_TRUE(dos.HasDrive('A'));
-  EXPECT_EQ(dos.Drive('A')->host_root, Canonical(floppy.path()));
-  EXPECT_EQ(dos.Drive('A')->capacity_bytes.value_or(0), 1474560u);
+  EXPECT_EQ(dos.FindDrive('A')->host_root(), Canonical(floppy.path()));
+  EXPECT_EQ(dos.FindDrive('A')->capacity_bytes().value_or(0), 1474560u);
   ASSERT_TRUE(dos.HasDrive('B'));
-  EXPECT_EQ(dos.Drive('B')->host_root, Canonical(b_env.path()));
+  EXPECT_EQ(dos.FindDrive('B')->host_root(), Canonical(b_env.path()));
   EXPECT_FALSE(dos.HasDrive('D'));
   EXPECT_FALSE(dos.HasDrive('Q'));
   EXPECT_FALSE(dos.HasDrive('Z'));  // the file removes a default drive
   ASSERT_TRUE(dos.HasDrive('C'));
-  EXPECT_EQ(dos.Drive('C')->host_root, Canonical(home.path()));
+  EXPECT_EQ(dos.FindDrive('C')->host_root(), Canonical(home.path()));
   EXPECT_EQ(dos.CurrentDir(), "C:\\");
   EXPECT_EQ(complaints,
             std::vector<std::string>{config.HostPath("vdx/drives") +
@@ -158,7 +158,7 @@ TEST(DrivesFile, GivesDrivesAndTheEnvironmentWins) {
   env.Set("VDX_DRIVE_A", floppy.path());
   Dos again = Dos::FromEnvironment(home.path());
   ASSERT_TRUE(again.HasDrive('A'));
-  EXPECT_FALSE(again.Drive('A')->capacity_bytes.has_value());
+  EXPECT_FALSE(again.FindDrive('A')->capacity_bytes().has_value());
 }
 
 }  // namespace

@@ -11,23 +11,25 @@
 #include "prompt/command_prompt.h"
 #include "prompt/copy2.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::AtBackground;
 using vdx::testing::CommandLog;
-using vdx::testing::CopyBytes;
+using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::InstallListingInterpreter;
 using vdx::testing::kBanner;
-using vdx::testing::kErrorWait;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::ScreenHas;
 using vdx::testing::ShowsAt;
 using vdx::testing::TargetBytes;
 using vdx::testing::TargetHas;
 using vdx::testing::TempDir;
+using vdx::testing::WorkFilesClosed;
 
 // Where the copy stands: bytes read from the source, bytes written to the target.
 struct Progress {
@@ -62,7 +64,7 @@ TEST(BackgroundPrompt, NoBlockMovesWhileKeysAreTyped) {
   Harness h;
   auto log = InstallListingInterpreter(h);
   h.c().MakeDir("OUT");
-  const std::string big = CopyBytes(8 * 1024 * 1024, 1);
+  const std::string big = PseudoRandomBytes(8 * 1024 * 1024, 1);
   h.c().WriteFile("BIG.BIN", big);
   h.front().TypeWhen(TargetHas(h, "BIG.BIN", 65536), "X");
   // Each key comes at the first poll of a pass after the one that echoed the key before it,
@@ -105,7 +107,7 @@ TEST(BackgroundPrompt, KeyBetweenReadAndWrite) {
     Harness h;
     InstallListingInterpreter(h);
     h.c().MakeDir("OUT");
-    const std::string big = CopyBytes(4 * 1024 * 1024 + 777, 2);
+    const std::string big = PseudoRandomBytes(4 * 1024 * 1024 + 777, 2);
     h.c().WriteFile("BIG.BIN", big);
     h.front().TypeWhen(TargetHas(h, "BIG.BIN", 65536), "X");
     Progress gap;
@@ -177,7 +179,7 @@ TEST(BackgroundPrompt, FilesFinishHereAndExitNamesTheCurrentTarget) {
   h.c().MakeDir("OUT");
   const std::vector<std::string> names = {"A.BIN", "B.BIN", "C.BIN"};
   for (size_t i = 0; i < names.size(); ++i)
-    h.c().WriteFile(names[i], CopyBytes(300000 + 1000 * i, static_cast<uint32_t>(i)));
+    h.c().WriteFile(names[i], PseudoRandomBytes(300000 + 1000 * i, static_cast<uint32_t>(i)));
   h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");
   bool percent_seen = false;
   h.front().TypeWhen(
@@ -228,7 +230,7 @@ TEST(BackgroundPrompt, JobFinishedHereIsCompletedByTheNextEnter) {
     Harness h;
     auto log = InstallListingInterpreter(h);
     h.c().MakeDir("OUT");
-    const std::string a = CopyBytes(100000, 1), b = CopyBytes(70000, 2);
+    const std::string a = PseudoRandomBytes(100000, 1), b = PseudoRandomBytes(70000, 2);
     h.c().WriteFile("A.BIN", a);
     h.c().WriteFile("B.BIN", b);
     h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");
@@ -250,8 +252,7 @@ TEST(BackgroundPrompt, JobFinishedHereIsCompletedByTheNextEnter) {
     if (c.run) {
       EXPECT_TRUE(Logged(log, c.run));
     }
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_EQ(HostSize(h.c(), "OUT/B.BIN"), 70000);
     EXPECT_TRUE(h.c().ReadFile("OUT/A.BIN") == a);
     EXPECT_TRUE(h.c().ReadFile("OUT/B.BIN") == b);
@@ -268,7 +269,7 @@ TEST(BackgroundPrompt, JobFinishedHereIsCompletedByTheNextEnter) {
 TEST(BackgroundPrompt, BackAtTheProgramsPromptAfterTheJob) {
   Harness h;
   h.c().MakeDir("OUT");
-  const std::string a = CopyBytes(300000, 1);
+  const std::string a = PseudoRandomBytes(300000, 1);
   h.c().WriteFile("A.BIN", a);
   h.front().Type("copy2 a.bin out<Enter>");
   h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "x");
@@ -289,7 +290,7 @@ TEST(BackgroundPrompt, TheNextPromptFollowsTheCommandsOutput) {
   Harness h;
   InstallListingInterpreter(h);
   h.c().MakeDir("OUT");
-  const std::string a = CopyBytes(3000000, 1);
+  const std::string a = PseudoRandomBytes(3000000, 1);
   h.c().WriteFile("A.BIN", a);
   h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");
   h.front().TypeWhen([&] { return AtBackground(h) && h.Text(5, 3, 1) == "_"; }, "ECHO hi<Enter>");
@@ -313,7 +314,7 @@ TEST(BackgroundPrompt, TheNextPromptFollowsTheCommandsOutput) {
 TEST(BackgroundPrompt, TheProgramsPromptFollowsTheLineThatCompletedTheJob) {
   Harness h;
   h.c().MakeDir("OUT");
-  h.c().WriteFile("A.BIN", CopyBytes(300000, 1));
+  h.c().WriteFile("A.BIN", PseudoRandomBytes(300000, 1));
   h.front().Type("copy2 a.bin out<Enter>");
   h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "x");
   h.front().Type("ver<Enter>");  // comes once the job has finished at the background prompt
@@ -338,7 +339,7 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
     const char* message;
   } cases[] = {
       {"a target cannot be created", "A:\\B.BIN cannot be created ...."},
-      {"the drive fills up", "A:\\B.BIN could not be written, the drive is full ...."},
+      {"the drive fills up", "Drive A: is full"},
       {"the source is cut short", "Could not read C:\\B.BIN ...."},
   };
   for (const auto& c : cases) {
@@ -346,9 +347,9 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
     Harness h;
     TempDir& a = h.AddDrive('A', {4 * 1024 * 1024});
     InstallListingInterpreter(h);
-    h.c().WriteFile("A.BIN", CopyBytes(200000, 1));
-    h.c().WriteFile("B.BIN", CopyBytes(2 * 1024 * 1024, 2));
-    h.c().WriteFile("C.BIN", CopyBytes(1000, 3));
+    h.c().WriteFile("A.BIN", PseudoRandomBytes(200000, 1));
+    h.c().WriteFile("B.BIN", PseudoRandomBytes(2 * 1024 * 1024, 2));
+    h.c().WriteFile("C.BIN", PseudoRandomBytes(1000, 3));
     std::string what = c.what;
     if (what == "a target cannot be created") {
       a.WriteFile("B.BIN", "old");
@@ -363,7 +364,7 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
           if (what == "the drive fills up") {
             filler.Assign("A:\\FILLER");
             filler.Rewrite(1);
-            std::string bytes = CopyBytes(2500000, 5);
+            std::string bytes = PseudoRandomBytes(2500000, 5);
             filler.BlockWrite(bytes.data(), static_cast<int64_t>(bytes.size()));
             filler.Close();
           } else {
@@ -373,15 +374,7 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
         },
         "");
     bool seen = false;
-    h.front().TypeWhen(
-        [&] {
-          if (!ScreenHas(h, kErrorWait)) return false;
-          seen = ShowsAt(h, 5, 7, c.message);
-          EXPECT_TRUE(seen) << h.Dump();
-          return true;
-        },
-        "");
-    h.front().Type("<Esc>");
+    ExpectError(h, c.message, &seen);
     Copy2Command(h.session(), "COPY2 *.BIN A:");
     EXPECT_TRUE(seen);
     EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
@@ -392,8 +385,7 @@ TEST(BackgroundPrompt, FailuresEndTheJob) {
       EXPECT_FALSE(a.Exists("B.BIN"));
     }
     EXPECT_FALSE(a.Exists("C.BIN"));
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_TRUE(h.Row(1) == std::string(80, ' ')) << h.Dump();
   }
 }

@@ -1,4 +1,4 @@
-// Shared by the COPY2 and background prompt tests: the interpreter with a log, file bytes, and
+// Shared by the COPY2 and background prompt tests: the interpreter with a log, file sizes, and
 // guards on the screen and the job's files.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,19 +15,9 @@
 #include "platform/dos_text.h"
 #include "shell/helpers.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx::testing {
-
-// Bytes that differ from block to block, so a block copied twice or out of order shows.
-inline std::string CopyBytes(size_t size, uint32_t seed = 1) {
-  std::string out(size, '\0');
-  uint32_t x = seed * 2654435761u + 12345u;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    out[i] = static_cast<char>(x >> 16);
-  }
-  return out;
-}
 
 // What the interpreter was asked to run, in order.
 using CommandLog = std::shared_ptr<std::vector<std::string>>;
@@ -41,8 +31,12 @@ inline CommandLog InstallListingInterpreter(Harness& h, std::vector<std::string>
     Interpret(s, line);
     size_t arrow = line.find(" > ");
     if (line.substr(0, 4) != "DIR " || arrow == std::string_view::npos || extra.empty()) return;
+    std::string_view target = line.substr(arrow + 3);
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
+      target = target.substr(1, target.size() - 2);
+    }
     TextFile file(s.dos);
-    file.Assign(line.substr(arrow + 3));
+    file.Assign(target);
     file.Append();
     for (const auto& text : extra) file.Write(text + "\r\n");
     file.Close();
@@ -81,19 +75,9 @@ inline std::function<bool()> TargetHas(Harness& h, std::string name, int64_t byt
 }
 
 constexpr char kBanner[] = "TYPE [EXIT] TO RETURN TO VERDAX ....";
-constexpr char kErrorWait[] = "[ESC] .... Continue";
 
 inline bool AtBackground(Harness& h) {
   return h.Text(1, 1, static_cast<int>(sizeof kBanner - 1)) == kBanner;
-}
-
-// Whether the screen shows `want` from (col, row); says what it shows instead.
-inline ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
-  std::string got = h.Text(col, row, static_cast<int>(want.size()));
-  if (got == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "(" << col << "," << row << ") shows \"" << got << "\", want \"" << want << "\"\n"
-         << h.Dump();
 }
 
 }  // namespace vdx::testing

@@ -12,19 +12,19 @@
 #include "copy2_support.h"
 #include "prompt/copy2.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::AtBackground;
-using vdx::testing::CopyBytes;
+using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::InstallListingInterpreter;
-using vdx::testing::kErrorWait;
-using vdx::testing::ScreenHas;
-using vdx::testing::ShowsAt;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::TargetBytes;
 using vdx::testing::TargetHas;
+using vdx::testing::WorkFilesClosed;
 
 bool IsLink(const std::string& host) {
   struct stat st;
@@ -73,9 +73,9 @@ TEST(Copy2Targets, ALinkOfASourcesNameIsNotWrittenThrough) {
     InstallListingInterpreter(h);
     h.c().MakeDir("OUT");
     h.c().WriteFile("KEEP.DAT", "keep");
-    h.c().WriteFile("A.BIN", CopyBytes(100000, 1));
-    h.c().WriteFile("B.BIN", CopyBytes(5000, 2));
-    h.c().WriteFile("C.BIN", CopyBytes(3000, 3));
+    h.c().WriteFile("A.BIN", PseudoRandomBytes(100000, 1));
+    h.c().WriteFile("B.BIN", PseudoRandomBytes(5000, 2));
+    h.c().WriteFile("C.BIN", PseudoRandomBytes(3000, 3));
     const std::string link = h.c().HostPath(std::string("OUT/") + c.link);
     ASSERT_EQ(symlink(h.c().HostPath(c.leads_to).c_str(), link.c_str()), 0);
     if (c.background) {
@@ -83,15 +83,7 @@ TEST(Copy2Targets, ALinkOfASourcesNameIsNotWrittenThrough) {
       h.front().TypeWhen([&h] { return AtBackground(h); }, "");
     }
     bool seen = false;
-    h.front().TypeWhen(
-        [&] {
-          if (!ScreenHas(h, kErrorWait)) return false;
-          seen = ShowsAt(h, 5, 7, c.message);
-          EXPECT_TRUE(seen) << h.Dump();
-          return true;
-        },
-        "");
-    h.front().Type("<Esc>");
+    ExpectError(h, c.message, &seen);
     Copy2Command(h.session(), "COPY2 *.BIN OUT");
     EXPECT_TRUE(seen);
     EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
@@ -104,8 +96,7 @@ TEST(Copy2Targets, ALinkOfASourcesNameIsNotWrittenThrough) {
       EXPECT_TRUE(h.c().ReadFile("OUT/A.BIN") == h.c().ReadFile("A.BIN"));
     }
     EXPECT_FALSE(h.c().Exists("OUT/C.BIN"));
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_TRUE(NamesLetGo(h));
   }
 }
@@ -132,9 +123,9 @@ TEST(Copy2Targets, NamesReadAfreshAfterACommandAtTheBackgroundPrompt) {
       }
     });
     h.c().MakeDir("OUT");
-    h.c().WriteFile("A.BIN", CopyBytes(300000, 1));
-    h.c().WriteFile("B.BIN", CopyBytes(1000, 2));
-    h.c().WriteFile("C.BIN", CopyBytes(2000, 3));
+    h.c().WriteFile("A.BIN", PseudoRandomBytes(300000, 1));
+    h.c().WriteFile("B.BIN", PseudoRandomBytes(1000, 2));
+    h.c().WriteFile("C.BIN", PseudoRandomBytes(2000, 3));
     h.front().TypeWhen(TargetHas(h, "A.BIN", 32768), "X");
     h.front().TypeWhen([&h] { return AtBackground(h); }, "MAKE<Enter>");
     if (finish_there) {

@@ -11,22 +11,24 @@
 #include "interpreter/interpreter.h"
 #include "shell/helpers.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::AtBackground;
-using vdx::testing::CopyBytes;
+using vdx::testing::ExpectError;
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
 using vdx::testing::InstallListingInterpreter;
-using vdx::testing::kErrorWait;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::ScreenHas;
 using vdx::testing::Showing;
 using vdx::testing::ShowsAt;
 using vdx::testing::TargetBytes;
 using vdx::testing::TargetHas;
 using vdx::testing::TempDir;
+using vdx::testing::WorkFilesClosed;
 
 std::string Blank(int n) {
   return std::string(n, ' ');
@@ -36,19 +38,6 @@ bool ScreenBlank(Harness& h) {
   for (int row = 1; row <= 25; ++row)
     if (h.Row(row) != Blank(80)) return false;
   return true;
-}
-
-// The error screen's message, then ESC once it waits.
-void ExpectError(Harness& h, const std::string& message, bool* seen) {
-  h.front().TypeWhen(
-      [&h, message, seen] {
-        if (!ScreenHas(h, kErrorWait)) return false;
-        *seen = h.Text(5, 7, static_cast<int>(message.size())) == message;
-        EXPECT_TRUE(*seen) << h.Dump();
-        return true;
-      },
-      "");
-  h.front().Type("<Esc>");
 }
 
 TEST(Copy2Help, AloneAndWithTheQuestionSwitch) {
@@ -108,8 +97,8 @@ TEST(Copy2Forms, SourceAndDestinationForms) {
     h.c().MakeDir("WORK/OUT");
     h.c().MakeDir("BACKUP");
     h.c().WriteFile("WORK/A.TXT", "alpha");
-    h.c().WriteFile("WORK/B.TXT", CopyBytes(40000));
-    h.c().WriteFile("WORK/c.bin", CopyBytes(100, 3));
+    h.c().WriteFile("WORK/B.TXT", PseudoRandomBytes(40000));
+    h.c().WriteFile("WORK/c.bin", PseudoRandomBytes(100, 3));
     a.MakeDir("CUR/SUB");
     a.WriteFile("CUR/D.DAT", "delta");
     h.dos().ChDir("C:\\WORK");
@@ -125,8 +114,7 @@ TEST(Copy2Forms, SourceAndDestinationForms) {
     }
     for (const auto& path : c.not_copied) EXPECT_FALSE(h.c().Exists(path)) << path;
     EXPECT_FALSE(h.c().Exists("VDX.DIR"));
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_TRUE(ScreenBlank(h)) << h.Dump();
   }
 }
@@ -137,20 +125,20 @@ TEST(Copy2Copy, SizesAreCopiedExactly) {
   h.c().MakeDir("OUT");
   const std::vector<std::pair<std::string, std::string>> files = {
       {"EMPTY.BIN", ""},
-      {"FORTY.BIN", CopyBytes(40000, 2)},
-      {"BLOCK.BIN", CopyBytes(32768, 3)},
-      {"LARGE.BIN", CopyBytes(3 * 1024 * 1024 + 5, 4)},
+      {"FORTY.BIN", PseudoRandomBytes(40000, 2)},
+      {"BLOCK.BIN", PseudoRandomBytes(32768, 3)},
+      {"LARGE.BIN", PseudoRandomBytes(3 * 1024 * 1024 + 5, 4)},
   };
   for (const auto& [name, bytes] : files) h.c().WriteFile(name, bytes);
   // An older, larger file of a target's name is replaced, not added to.
-  h.c().WriteFile("OUT/FORTY.BIN", CopyBytes(90000, 9));
+  h.c().WriteFile("OUT/FORTY.BIN", PseudoRandomBytes(90000, 9));
   Copy2Command(h.session(), "COPY2 *.BIN OUT");
   for (const auto& [name, bytes] : files) {
     EXPECT_EQ(HostSize(h.c(), "OUT/" + name), static_cast<int64_t>(bytes.size())) << name;
     EXPECT_TRUE(h.c().ReadFile("OUT/" + name) == bytes) << name;
   }
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.BIN > C:\\VDX.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.BIN\" > \"C:\\VDX.DIR\"");
   EXPECT_FALSE(h.c().Exists("VDX.DIR"));
 }
 
@@ -179,9 +167,9 @@ TEST(Copy2Copy, ScreenWhileCopyingAndRemainingCountsDown) {
   Harness h;
   InstallListingInterpreter(h);
   h.c().MakeDir("OUT");
-  h.c().WriteFile("A.BIN", CopyBytes(1024 * 1024, 1));
-  h.c().WriteFile("B.BIN", CopyBytes(20000, 2));
-  h.c().WriteFile("C.BIN", CopyBytes(512 * 1024, 3));
+  h.c().WriteFile("A.BIN", PseudoRandomBytes(1024 * 1024, 1));
+  h.c().WriteFile("B.BIN", PseudoRandomBytes(20000, 2));
+  h.c().WriteFile("C.BIN", PseudoRandomBytes(512 * 1024, 3));
   // Each file's first turn shows its target and how many files follow it.
   std::vector<std::string> seen;
   bool checked_screen = false;
@@ -247,7 +235,7 @@ TEST(Copy2Copy, MoreThan512FilesAreAllCopied) {
 // is relative to the current directory of another drive.
 TEST(Copy2Copy, SpaceOfTheReceivingDrive) {
   Harness h;
-  h.c().WriteFile("A.BIN", CopyBytes(100000, 1));
+  h.c().WriteFile("A.BIN", PseudoRandomBytes(100000, 1));
   TempDir& a = h.AddDrive('A', {50000});
   a.MakeDir("OUT");
   ASSERT_TRUE(h.dos().SetCurrentDrive('A'));
@@ -262,7 +250,7 @@ TEST(Copy2Copy, SpaceCheckPassesAtEquality) {
   for (int64_t spare : {0, -1}) {
     SCOPED_TRACE(spare);
     Harness h;
-    const std::string a = CopyBytes(100000, 1), b = CopyBytes(40000, 2);
+    const std::string a = PseudoRandomBytes(100000, 1), b = PseudoRandomBytes(40000, 2);
     h.c().WriteFile("A.BIN", a);
     h.c().WriteFile("B.BIN", b);
     TempDir& drive = h.AddDrive('A', {static_cast<uint64_t>(140000 + spare)});
@@ -361,7 +349,7 @@ TEST(Copy2Failures, AUsersFileOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("VDX1.DIR"));
   EXPECT_FALSE(h.c().Exists("OUT/VDX1.DIR"));  // the work file is not in its own listing
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.* > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.*\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
@@ -376,7 +364,7 @@ TEST(Copy2Failures, ALinkOfTheListingNameIsLeftAlone) {
   EXPECT_FALSE(h.c().Exists("nowhere"));
   EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
   ASSERT_EQ(log->size(), 1u);
-  EXPECT_EQ((*log)[0], "DIR /B /O /A-D C:\\*.TXT > C:\\VDX1.DIR");
+  EXPECT_EQ((*log)[0], "DIR /B /O /A-D \"C:\\*.TXT\" > \"C:\\VDX1.DIR\"");
 }
 
 TEST(Copy2Failures, TargetCannotBeCreatedLeavesEarlierCopies) {
@@ -395,7 +383,7 @@ TEST(Copy2Failures, TargetCannotBeCreatedLeavesEarlierCopies) {
   EXPECT_EQ(h.c().ReadFile("OUT/A.TXT"), "alpha");
   EXPECT_EQ(h.c().ReadFile("OUT/B.TXT"), "old");
   EXPECT_FALSE(h.c().Exists("OUT/C.TXT"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 // Failures in the middle of a file stop the job naming the file and leave no short copy.
@@ -404,7 +392,7 @@ TEST(Copy2Failures, DuringTheCopy) {
     const char* what;
     const char* message;
   } cases[] = {
-      {"the drive fills up", "A:\\B.BIN could not be written, the drive is full ...."},
+      {"the drive fills up", "Drive A: is full"},
       {"the source is cut short", "Could not read C:\\B.BIN ...."},
       {"the next source is gone", "Could not read C:\\C.BIN ...."},
   };
@@ -413,9 +401,9 @@ TEST(Copy2Failures, DuringTheCopy) {
     Harness h;
     TempDir& a = h.AddDrive('A', {4 * 1024 * 1024});
     InstallListingInterpreter(h);
-    h.c().WriteFile("A.BIN", CopyBytes(100000, 1));
-    h.c().WriteFile("B.BIN", CopyBytes(2 * 1024 * 1024, 2));
-    h.c().WriteFile("C.BIN", CopyBytes(1000, 3));
+    h.c().WriteFile("A.BIN", PseudoRandomBytes(100000, 1));
+    h.c().WriteFile("B.BIN", PseudoRandomBytes(2 * 1024 * 1024, 2));
+    h.c().WriteFile("C.BIN", PseudoRandomBytes(1000, 3));
     std::string what = c.what;
     File filler(h.dos());
     h.front().TypeWhen(
@@ -425,7 +413,7 @@ TEST(Copy2Failures, DuringTheCopy) {
             // Another program takes the space: through the DOS layer, so the drive counts it.
             filler.Assign("A:\\FILLER");
             filler.Rewrite(1);
-            std::string big = CopyBytes(2500000, 5);
+            std::string big = PseudoRandomBytes(2500000, 5);
             filler.BlockWrite(big.data(), static_cast<int64_t>(big.size()));
             filler.Close();
           } else if (what == "the source is cut short") {
@@ -448,8 +436,7 @@ TEST(Copy2Failures, DuringTheCopy) {
       EXPECT_FALSE(a.Exists("B.BIN"));
     }
     EXPECT_FALSE(a.Exists("C.BIN"));
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_TRUE(ScreenBlank(h)) << h.Dump();
   }
 }
@@ -458,9 +445,9 @@ TEST(Copy2Copy, EscDiscardsThePartialTargetOnly) {
   Harness h;
   InstallListingInterpreter(h);
   h.c().MakeDir("OUT");
-  h.c().WriteFile("A.BIN", CopyBytes(50000, 1));
-  h.c().WriteFile("B.BIN", CopyBytes(2 * 1024 * 1024, 2));
-  h.c().WriteFile("C.BIN", CopyBytes(1000, 3));
+  h.c().WriteFile("A.BIN", PseudoRandomBytes(50000, 1));
+  h.c().WriteFile("B.BIN", PseudoRandomBytes(2 * 1024 * 1024, 2));
+  h.c().WriteFile("C.BIN", PseudoRandomBytes(1000, 3));
   h.front().TypeWhen(TargetHas(h, "B.BIN", 100000), "q<Esc>");  // q is dropped
   Copy2Command(h.session(), "COPY2 *.BIN OUT");
   EXPECT_TRUE(h.front().ScriptEmpty());

@@ -10,23 +10,6 @@ namespace {
 
 using vdx::testing::Harness;
 
-TEST(UpperName, ChangesOnlyAsciiLettersAndTheSwedishThree) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"data.bin", "DATA.BIN"},
-      {"\x86\x8f\x84\x8e\x94\x99", "\x8f\x8f\x8e\x8e\x99\x99"},  // å Å ä Ä ö Ö
-      {"\x82\x81\x87", "\x82\x81\x87"},                          // é ü ç stay
-      {"a:\\x_1-{}~", "A:\\X_1-{}~"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    std::string t = c.in;
-    UpperName(t);
-    EXPECT_EQ(t, c.out) << c.in;
-  }
-}
-
 // Writes a prompt in the body window and reads a line in mode 1.
 std::string ReadInBody(Harness& h, const char* keys, bool masked = false) {
   DrawScreen(h.session(), "T");

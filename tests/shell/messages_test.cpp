@@ -8,11 +8,13 @@
 #include "shell/helpers.h"
 #include "shell/screen.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
+using vdx::testing::WorkFilesClosed;
 
 void OpenSource(Harness& h) {
   h.c().WriteFile("SRC.BIN", "abc");
@@ -96,8 +98,7 @@ TEST(DiscardTarget, ClosesBothAndErasesTheTarget) {
   h.session().TargetFile.BlockWrite("xyz", 3);
   DiscardTarget(h.session());
   EXPECT_FALSE(h.c().Exists("OUT.BIN"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(FileExists, TrueOnlyForFilesThatOpen) {

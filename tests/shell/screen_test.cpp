@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/colors.h"
 #include "support/harness.h"
 
 namespace vdx {
@@ -29,7 +30,7 @@ TEST(ShowClock, LeavesTheWholeScreenActiveWithTheCursorAtTheSameColumnAndRow) {
   Harness h;
   h.con().Window(5, 7, 75, 23);
   h.con().GotoXY(3, 2);
-  h.con().TextColor(14);
+  h.con().TextColor(Yellow);
   ShowClock(h.session());
   EXPECT_EQ(h.con().WinX1(), 1);
   EXPECT_EQ(h.con().WinY2(), 25);
@@ -47,7 +48,7 @@ TEST(ShowClock, IsWrittenAgainWhenTheScreenLostItWithinTheSecond) {
   h.con().ClrScr();
   ShowClockNoPause(h.session());
   EXPECT_EQ(h.Text(69, 2, 8), " 9:05:07");
-  h.con().TextColor(14);
+  h.con().TextColor(Yellow);
   ShowClockNoPause(h.session());
   EXPECT_EQ(h.Attr(72, 2) & 0x0F, 14);
   h.front().SetTime(9, 5, 8);
@@ -104,7 +105,7 @@ TEST(ProgressBar, RedrawingLeavesWhatAPlainWriteLeaves) {
         h->con().GotoXY(1, c.y);
         h->con().ClrEol();
       }
-      if (c.between == kOtherColour) h->con().TextColor(14);
+      if (c.between == kOtherColour) h->con().TextColor(Yellow);
       if (c.between == kPendingIo) h->dos().SetIoError(kIoFileNotFound);
     }
     ProgressBar(fast.session(), c.x1, c.x2, c.y, c.second);
@@ -123,7 +124,7 @@ TEST(ProgressBar, RedrawingLeavesWhatAPlainWriteLeaves) {
 
 TEST(DrawScreen, DrawsTheFrameTitleDirectoryAndFreeSpace) {
   Harness h;
-  h.con().TextColor(3);
+  h.con().TextColor(Cyan);
   DrawScreen(h.session(), "MAINMENU");
   EXPECT_EQ(h.Char(3, 1), 201);
   EXPECT_EQ(h.Char(4, 1), 205);

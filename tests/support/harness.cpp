@@ -62,7 +62,7 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-Harness::Harness() {
+Harness::Harness(std::shared_ptr<IoEngine> io) : io_(std::move(io)) {
   dirs_['C'] = std::make_unique<TempDir>();
   Rebuild();
 }
@@ -72,6 +72,11 @@ TempDir& Harness::AddDrive(char letter, DriveOptions options) {
   options_[letter] = options;
   Rebuild();
   return *dirs_[letter];
+}
+
+void Harness::StartIn(std::string_view rel) {
+  start_rel_ = std::string(rel);
+  Rebuild();
 }
 
 void Harness::Rebuild() {
@@ -86,7 +91,9 @@ void Harness::Rebuild() {
   std::vector<std::string> args = session_ ? session_->args : std::vector<std::string>{};
   session_.reset();
   con_.reset();
-  dos_ = std::make_unique<Dos>(drives, 'C', dirs_['C']->path());
+  std::string start = dirs_['C']->path();
+  if (!start_rel_.empty()) start = dirs_['C']->HostPath(start_rel_);
+  dos_ = std::make_unique<Dos>(drives, 'C', start, io_);
   con_ = std::make_unique<Console>(front_);
   session_ = std::make_unique<Session>(*con_, *dos_, args);
   SetInterpreter(*session_, Interpret);

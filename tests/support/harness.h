@@ -40,10 +40,13 @@ struct DriveOptions {
 
 class Harness {
  public:
-  // Drive C: is a fresh temporary directory and the current drive at its root.
-  Harness();
+  // Drive C: is a fresh temporary directory and the current drive at its root. The files move
+  // their bytes through `io` (nullptr: an engine on the host's own calls).
+  explicit Harness(std::shared_ptr<IoEngine> io = nullptr);
   // Adds a further temporary drive; returns its directory.
   TempDir& AddDrive(char letter, DriveOptions options = {});
+  // The session as vdx started in the host directory `rel` below drive C's root.
+  void StartIn(std::string_view rel);
   TempDir& drive(char letter) { return *dirs_.at(letter); }
   TempDir& c() { return drive('C'); }
 
@@ -65,6 +68,8 @@ class Harness {
   void Rebuild();
   std::map<char, std::unique_ptr<TempDir>> dirs_;
   std::map<char, DriveOptions> options_;
+  std::string start_rel_;
+  std::shared_ptr<IoEngine> io_;
   HeadlessFrontEnd front_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> con_;

@@ -1,12 +1,14 @@
 // A real disk (no capacity of its own) that fills during a job: the host's ENOSPC is reported
 // as a full drive by every tool that writes, as the free-space check would report it.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/io_engine.h"
+#include "support/filling_host.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 #include "tools/crypt/crypt_tool.h"
 #include "tools/split/join.h"
 #include "tools/split/split.h"
@@ -17,44 +19,27 @@ namespace {
 
 using namespace vdx::testing;
 
-// The host takes this many more bytes, then says its disk is full.
-int64_t g_room_bytes = 0;
-
-ssize_t FillingWrite(int fd, const void* buf, size_t count, off_t offset) {
-  if (g_room_bytes <= 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  size_t n = count < static_cast<size_t>(g_room_bytes) ? count : static_cast<size_t>(g_room_bytes);
-  ssize_t put = pwrite(fd, buf, n, offset);
-  if (put > 0) g_room_bytes -= put;
-  return put;
+// The engine of a Harness whose host disk fills once `host.room` is set.
+std::shared_ptr<IoEngine> On(FillingHost& host) {
+  return std::make_shared<IoEngine>(host);
 }
-
-struct FillingDisk {
-  explicit FillingDisk(int64_t room_bytes) {
-    g_room_bytes = room_bytes;
-    SetHostWriteForTesting(FillingWrite);
-  }
-  ~FillingDisk() { SetHostWriteForTesting(nullptr); }
-};
 
 void ExpectFullDriveScreen(Harness& h, const char* tool) {
   EXPECT_TRUE(h.front().ScriptEmpty()) << tool << "\n" << h.Dump();
   EXPECT_EQ(h.Text(5, 2, 14), "VERDAX - ERROR") << tool;
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Drive C: is full ")) << tool;
-  EXPECT_FALSE(h.session().SourceFile.IsOpen()) << tool;
-  EXPECT_FALSE(h.session().TargetFile.IsOpen()) << tool;
+  EXPECT_TRUE(WorkFilesClosed(h)) << tool;
 }
 
 TEST(DiskFull, SplitReportsTheHostsFullDiskAsAFullDrive) {
   for (int64_t room : {0, 150000, 102400 + 5000}) {
-    Harness h;
+    FillingHost host;
+    Harness h(On(host));
     h.c().MakeDir("OUT");
-    h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+    h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
     TypeSplit(h, "DATA.BIN", "OUT", "100");
     When(h, Shown(h, 5, 7, "Drive C: is full"), "<Esc>");
-    FillingDisk disk(room);
+    host.room = room;
     try {
       SplitFile(h.session());
     } catch (const ScriptExhausted& e) {
@@ -66,27 +51,29 @@ TEST(DiskFull, SplitReportsTheHostsFullDiskAsAFullDrive) {
 }
 
 TEST(DiskFull, JoinReportsTheHostsFullDiskAsAFullDrive) {
-  Harness h;
-  h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+  FillingHost host;
+  Harness h(On(host));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
   TypeSplit(h, "DATA.BIN", "", "100");
   SplitFile(h.session());
   ASSERT_EQ(h.session().JobStatus, 0) << h.Dump();
   h.c().MakeDir("OUT");
   TypeJoin(h, "DATA", "OUT");
   When(h, Shown(h, 5, 7, "Drive C: is full"), "<Esc>");
-  FillingDisk disk(300000);
+  host.room = 300000;
   JoinFiles(h.session());
   ExpectFullDriveScreen(h, "join");
 }
 
 TEST(DiskFull, EncryptReportsTheHostsFullDiskAsAFullDrive) {
-  Harness h;
-  h.c().WriteFile("DATA.BIN", MakeBytes(500000));
+  FillingHost host;
+  Harness h(On(host));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(500000));
   h.c().MakeDir("OUT");
   h.front().Type("DATA.BIN<Enter>OUT<Enter>pw<Enter>pw<Enter>");
   When(h, Shown(h, 5, 22, "[SPACE] ... Continue"), "<Space>");
   When(h, Shown(h, 5, 7, "Drive C: is full"), "<Esc>");
-  FillingDisk disk(200000);
+  host.room = 200000;
   EncryptFile(h.session());
   ExpectFullDriveScreen(h, "encrypt");
 }

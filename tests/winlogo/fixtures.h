@@ -5,17 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/tool_checks.h"
+
 namespace vdx::testing {
 
 // A stand-in for the DOS loader part of WIN.COM: `size` bytes, none of them a "B".
 inline std::string Loader(size_t size, uint32_t seed = 7) {
-  std::string out(size, '\0');
-  uint32_t x = seed * 2654435761u + 1u;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    uint8_t b = static_cast<uint8_t>(x >> 16);
-    out[i] = static_cast<char>(b == 'B' ? 'C' : b);
-  }
+  std::string out = PseudoRandomBytes(size, seed);
+  for (char& c : out)
+    if (c == 'B') c = 'C';
   return out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "shell/screen.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 #include "tools/split/split_support.h"
 #include "winlogo/fixtures.h"
 
@@ -24,6 +25,7 @@ using vdx::testing::RlePicture;
 using vdx::testing::Shown;
 using vdx::testing::ShowsAt;
 using vdx::testing::When;
+using vdx::testing::WorkFilesClosed;
 
 const std::string kDone = "Original WIN.COM has been renamed to WIN_REAL.COM ....";
 const std::string kPrompt = " New picture: ";
@@ -64,8 +66,7 @@ void RunTool(Harness& h, std::optional<std::string> name, PromptScreen* seen = n
       "<Esc>");
   FlushKeys(h.session());  // as the menu drops the key a run before left waiting
   ChangeStartupPicture(h.session());
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(h.dos().IOResult(), 0);
 }
 
@@ -265,7 +266,7 @@ TEST(ChangeStartupPicture, AnEmptyNameGoesBackAndLeavesNothing) {
   EXPECT_TRUE(ShowsAt(h, 5, 7, "    Location: "));
   ExpectUnchanged(h, old_com);
   EXPECT_FALSE(h.c().Exists("WINDOWS/WIN_REAL.COM"));
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(ChangeStartupPicture, ASecondRunReplacesWinReal) {

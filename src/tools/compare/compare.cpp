@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/colors.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -128,7 +130,7 @@ bool PrepareFiles(Session& s, CompareRun& run) {
 void DrawCompareScreen(Session& s, CompareRun& run) {
   Console& con = s.con;
   con.Window(1, 1, 80, 25);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.ClrScr();
   for (int row = 1; row <= 3; ++row) con.WriteLn();
   con.WriteLn(FrameRow(201, 205, 187));
@@ -138,7 +140,7 @@ void DrawCompareScreen(Session& s, CompareRun& run) {
   con.WriteLn();
   con.WriteLn("        Comparing:                                      Remaining:    %");
   con.WriteLn("             With:                                     Mismatches:");
-  con.TextColor(15);
+  con.TextColor(White);
   con.WriteLn();
   con.WriteLn();
   con.WriteLn("                           [ESC] .... Stop Process");
@@ -302,13 +304,13 @@ int64_t CountUnequalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 void ShowFirstMismatch(Session& s, int64_t blocks_before, int index) {
   Console& con = s.con;
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 16);
   con.WriteLn("                          First Mismatch At Byte:              ");
   con.WriteLn();
   con.WriteLn("                                File 1:                        ");
   con.WriteLn("                                File 2:                        ");
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(51, 16);
   con.WriteNum(blocks_before * kRecordBytes + index);
   con.WriteLn();

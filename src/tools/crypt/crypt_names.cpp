@@ -1,13 +1,9 @@
 #include "tools/crypt/crypt_names.h"
 
+#include "platform/dos.h"
 #include "tools/crypt/zzz_format.h"
 
 namespace vdx {
-
-std::string FileNamePart(std::string_view name) {
-  size_t cut = name.find_last_of("\\/:");
-  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
-}
 
 std::string ZzzFileName(std::string_view file_name) {
   size_t dot = file_name.find('.');
@@ -16,15 +12,14 @@ std::string ZzzFileName(std::string_view file_name) {
 }
 
 std::string CompleteZzzName(std::string_view typed) {
-  std::string file = FileNamePart(typed);
-  std::string_view dir = typed.substr(0, typed.size() - file.size());
+  auto [dir, file] = Dos::SplitDirFile(typed);
   return std::string(dir) + ZzzFileName(file);
 }
 
 std::optional<std::string> StoredSourceName(std::string_view typed) {
   if (typed.size() <= kMaxStoredNameChars) return std::string(typed);
-  std::string file = FileNamePart(typed);
-  if (file.size() <= kMaxStoredNameChars) return file;
+  std::string_view file = Dos::SplitDirFile(typed).file;
+  if (file.size() <= kMaxStoredNameChars) return std::string(file);
   return std::nullopt;
 }
 

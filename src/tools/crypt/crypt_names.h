@@ -6,8 +6,6 @@
 
 namespace vdx {
 
-// What follows the last "\", "/" or drive colon of a DOS name.
-std::string FileNamePart(std::string_view name);
 // A file name with everything after its first full stop replaced by ZZZ, or with .ZZZ appended
 // when it has none: NOTES.TXT and NOTES both give NOTES.ZZZ.
 std::string ZzzFileName(std::string_view file_name);

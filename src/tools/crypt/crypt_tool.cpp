@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -128,16 +130,16 @@ bool WrittenInFull(Session& s, int64_t records, const std::string& output) {
   bool full = s.dos.TakeDiskFull();
   int io = s.dos.IOResult();
   if (records == 1 && io == 0) return true;
-  ErrorBox(s, 1, 1,
-           io != 0 && !full ? "Write error on " + output + " ...."
-                            : std::string("Drive ") + s.TargetDrive + ": is full");
+  ErrorBox(
+      s, 1, 1,
+      io != 0 && !full ? "Write error on " + output + " ...." : DriveFullMessage(s.TargetDrive));
   return false;
 }
 
 // The last bytes went out at the close: a disk that had no room for them is a full drive.
 void ReportCloseFailure(Session& s, const std::string& output) {
   ErrorBox(s, 0, 0,
-           s.dos.TakeDiskFull() ? std::string("Drive ") + s.TargetDrive + ": is full"
+           s.dos.TakeDiskFull() ? DriveFullMessage(s.TargetDrive)
                                 : "Write error on " + output + " ....");
 }
 
@@ -201,7 +203,7 @@ bool MeasureSource(Session& s, EncryptJob& job) {
 }
 
 bool NameEncryptedOutput(Session& s, EncryptJob& job) {
-  job.output = s.TargetDir + ZzzFileName(FileNamePart(job.source));
+  job.output = s.TargetDir + ZzzFileName(Dos::SplitDirFile(job.source).file);
   return !RefusedAsOwnSource(s, job.source, job.output);
 }
 
@@ -313,7 +315,7 @@ bool ReadTrailer(Session& s, DecryptJob& job) {
                      : job.source + " is not a .ZZZ file ....");
     return false;
   }
-  if (UsableFileName(FileNamePart(job.trailer.name))) return true;
+  if (UsableFileName(Dos::SplitDirFile(job.trailer.name).file)) return true;
   ErrorBox(s, 1, 0, job.source + " holds no usable file name ....");
   return false;
 }
@@ -331,7 +333,7 @@ bool MeasureEncrypted(Session& s, DecryptJob& job) {
 }
 
 bool NameDecryptedOutput(Session& s, DecryptJob& job) {
-  job.output = s.TargetDir + FileNamePart(job.trailer.name);
+  job.output = s.TargetDir + std::string(Dos::SplitDirFile(job.trailer.name).file);
   return !RefusedAsOwnSource(s, job.source, job.output) && !RefusedAsLink(s, job.output);
 }
 
@@ -348,10 +350,10 @@ bool StartDecrypting(Session& s, const DecryptJob& job) {
   con.Window(1, 1, 80, 25);
   if (!CreateOutput(s, job.output, true)) return false;
   CryptProgressScreen(s, job.source, job.output, job.size_kb);
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(15, 9);
   con.Write("Decrypting:");
-  con.TextColor(15);
+  con.TextColor(White);
   return true;
 }
 
@@ -397,7 +399,7 @@ void CryptProgressScreen(Session& s, std::string_view source, std::string_view o
            std::string(61, static_cast<char>(fill)) + static_cast<char>(right);
   };
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   con.GotoXY(1, 4);
   con.Write(box_line(201, 205, 187));
   con.GotoXY(1, 5);
@@ -408,7 +410,7 @@ void CryptProgressScreen(Session& s, std::string_view source, std::string_view o
   con.Write(std::string(14, ' ') + "Encrypting:" + std::string(29, ' ') + "Size:");
   con.GotoXY(1, 10);
   con.Write(std::string(20, ' ') + "Into:" + std::string(24, ' ') + "Remaining:");
-  con.TextColor(15);
+  con.TextColor(White);
   con.GotoXY(1, 13);
   con.Write(std::string(27, ' ') + "[ESC] .... Stop Process");
   con.GotoXY(27, 9);

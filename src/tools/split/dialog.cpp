@@ -2,16 +2,14 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/keys.h"
 #include "shell/input.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kF1 = 59;  // the scan code; a typed ";" is the same character
 
 // The label, the cleared area, and the entry read until it is a multiple of 10 of at least 10.
 int32_t ReadSplitSize(Session& s) {
@@ -47,7 +45,8 @@ uint8_t WaitDialogKey(Session& s) {
     ShowClock(s);
     if (!con.KeyPressed()) continue;
     uint8_t c = con.ReadKey();
-    if (c == kEsc || c == kSpace || c == kF1) return c;
+    // F1's scan code by itself: a typed ";" is the same character.
+    if (c == kEsc || c == kSpace || c == scan::kF1) return c;
   }
 }
 
@@ -100,7 +99,7 @@ void SplitSizeDialog(Session& s, SplitJob& job) {
 void ProgressScreen(Session& s, int total_parts) {
   Console& con = s.con;
   con.ClrScr();
-  con.TextColor(14);
+  con.TextColor(Yellow);
   const std::string top = BoxRow(201, 205, 187);
   const std::string middle = BoxRow(186, ' ', 186);
   const std::string bottom = BoxRow(200, 205, 188);
@@ -115,7 +114,7 @@ void ProgressScreen(Session& s, int total_parts) {
   con.GotoXY(1, 12);
   con.WriteLn("              Splitting :                        Total Parts : ");
   con.WriteLn("                   Into :                          Remaining : ");
-  con.TextColor(15);
+  con.TextColor(White);
   con.WriteLn();
   con.WriteLn();
   con.Write("                           [ESC] .... Stop Process");

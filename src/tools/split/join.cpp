@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -13,9 +16,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
 
 // What the join keeps while it runs. Counts from the trailer are widened to 64 bits before any
 // arithmetic, so impossible values cannot overflow.
@@ -59,7 +59,7 @@ bool ReadPartSetName(Session& s, JoinJob& job) {
   if (job.SourceName.empty()) return false;
   UpperName(job.SourceName);
   // Only the dot of the file name counts: a directory such as ..\ or C:\MY.DIR\ keeps its dots.
-  size_t dir = DirectoryLength(job.SourceName);
+  size_t dir = Dos::SplitDirFile(job.SourceName).dir.size();
   size_t dot = job.SourceName.find('.', dir);
   job.PartBase = job.SourceName.substr(0, dot);
   job.SourceName = PartFileName(job.PartBase, 1);
@@ -131,10 +131,10 @@ bool AskJoinDestination(Session& s, JoinJob& job) {
 }
 
 void ShowJoiningLabel(Session& s) {
-  s.con.TextColor(14);
+  s.con.TextColor(Yellow);
   s.con.GotoXY(12, 12);
   s.con.Write("     Joining : ");
-  s.con.TextColor(15);
+  s.con.TextColor(White);
 }
 
 // The progress screen with the output's name.
@@ -208,7 +208,7 @@ bool WaitForPart(Session& s, const JoinJob& job) {
 // The output's name: in TargetDir, without the directory typed for the parts.
 std::string OutputName(const Session& s, const JoinJob& job) {
   std::string name = job.Extension.empty() ? job.PartBase : job.PartBase + "." + job.Extension;
-  return s.TargetDir + name.substr(DirectoryLength(name));
+  return s.TargetDir + std::string(Dos::SplitDirFile(name).file);
 }
 
 // The number k of a directory entry named `stem`.k (three digits, any letter case), else 0.
@@ -230,9 +230,8 @@ int PartNumberOf(std::string name, const std::string& stem) {
 // Only a part that exists can be emptied, and one listing of the parts' directory finds them:
 // no lookup for each part the trailer claims.
 bool CheckOutputSparesParts(Session& s, const JoinJob& job) {
-  size_t dir_length = DirectoryLength(job.PartBase);
-  std::string dir = job.PartBase.substr(0, dir_length);
-  std::string stem = job.PartBase.substr(dir_length);
+  auto [dir_part, stem_part] = Dos::SplitDirFile(job.PartBase);
+  std::string dir(dir_part), stem(stem_part);
   auto entries = s.dos.ListDir(dir.empty() ? "." : dir);
   if (!entries) return true;
   for (const auto& entry : *entries) {

@@ -2,17 +2,14 @@
 
 #include <cstdio>
 
-namespace vdx {
+#include "platform/dos.h"
 
-size_t DirectoryLength(std::string_view name) {
-  size_t cut = name.find_last_of("\\/:");
-  return cut == std::string_view::npos ? 0 : cut + 1;
-}
+namespace vdx {
 
 SplitNameParts SplitBaseAndExtension(std::string_view source_name) {
   // The dot is looked for in the file name only: a directory such as ..\ or C:\MY.DIR\ must
   // not decide the base.
-  std::string_view name = source_name.substr(DirectoryLength(source_name));
+  std::string_view name = Dos::SplitDirFile(source_name).file;
   size_t dot = name.find('.');
   SplitNameParts parts;
   parts.base = std::string(name.substr(0, dot).substr(0, 8));

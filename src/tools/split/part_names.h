@@ -5,9 +5,6 @@
 
 namespace vdx {
 
-// Everything up to and including the last "\", "/" or ":" of a name.
-size_t DirectoryLength(std::string_view name);
-
 // The part base and the extension of a file to split: the name without its directory, up to
 // its first "." and cut to 8 characters, and the (at most 3) characters after that ".".
 struct SplitNameParts {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
 #include "shell/input.h"
 #include "shell/messages.h"
@@ -14,10 +16,6 @@
 
 namespace vdx {
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kF1 = 59;
 
 // Holds the names of the destination directory while the job runs (see Dos::HoldNames).
 struct DestinationNames {
@@ -86,7 +84,7 @@ bool AskSplitSize(Session& s, SplitJob& job) {
   do {
     SplitSizeDialog(s, job);
     if (s.JobStatus == kJobToMenu) return false;
-  } while (job.LastKey == kF1);
+  } while (job.LastKey == scan::kF1);
   if (job.LastKey == kEsc) {
     s.SourceFile.Close();
     return false;

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
 #include "shell/helpers.h"
-#include "shell/input.h"
 #include "shell/messages.h"
 
 namespace vdx {
@@ -64,7 +64,7 @@ void CheckTargetDir(Session& s, int column, int row) {
 void CheckDriveSpace(Session& s, char drive) {
   s.JobStatus = kJobGoOn;
   if (DriveFreeBytes(s, drive) == 0.0) {
-    ErrorBox(s, 0, 0, std::string("Drive ") + drive + ": is full");
+    ErrorBox(s, 0, 0, DriveFullMessage(drive));
     s.JobStatus = kJobToMenu;
   }
 }
@@ -72,7 +72,7 @@ void CheckDriveSpace(Session& s, char drive) {
 void ReportWriteFailure(Session& s, int close_source, int close_target,
                         const std::string& file_name) {
   if (s.dos.TakeDiskFull()) {
-    FailJob(s, close_source, close_target, std::string("Drive ") + s.TargetDrive + ": is full");
+    FailJob(s, close_source, close_target, DriveFullMessage(s.TargetDrive));
   } else {
     FailJob(s, close_source, close_target, "Could not write " + file_name + " ....");
   }
@@ -84,7 +84,7 @@ void ReportShortWrite(Session& s, const std::string& file_name, int io) {
   bool full = s.dos.TakeDiskFull();
   s.JobStatus = kJobGoOn;
   if (full || io == 0) {
-    ErrorBox(s, 0, 0, std::string("Drive ") + s.TargetDrive + ": is full");
+    ErrorBox(s, 0, 0, DriveFullMessage(s.TargetDrive));
   } else {
     CheckDriveSpace(s, s.TargetDrive);
     if (s.JobStatus != kJobToMenu) FailJob(s, 0, 0, "Could not write " + file_name + " ....");

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
+using vdx::testing::WorkFilesClosed;
 
 const std::string kBar(61, static_cast<char>(219));
 
@@ -120,8 +122,7 @@ TEST(CompareFiles, CountsMismatchesAndShowsTheFirst) {
       EXPECT_EQ(h.Text(68, 9, 4), "0  %");
     }
     EXPECT_EQ(h.Text(28, 13, 24), "Any KEY to continue ....");
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     // The key that ended the wait is left for the menu to discard.
     ASSERT_TRUE(h.con().KeyPressed());
     EXPECT_EQ(h.con().ReadKey(), 'x');
@@ -212,8 +213,7 @@ TEST(CompareFiles, LeavesEarlyAndClosesWhatItOpened) {
         EXPECT_EQ(h.Text(5, 2, 14), "VERDAX - ERROR");
         EXPECT_EQ(h.Text(5, 7, 20), "File not found .... ");
       }
-      EXPECT_FALSE(h.session().SourceFile.IsOpen());
-      EXPECT_FALSE(h.session().TargetFile.IsOpen());
+      EXPECT_TRUE(WorkFilesClosed(h));
       EXPECT_EQ(h.dos().file_mode, file_mode);  // the tool opens under the mode in force
       EXPECT_EQ(h.dos().IOResult(), 0);         // no close of a file that was not open
     }
@@ -265,8 +265,7 @@ TEST(CompareFiles, EscDuringTheComparisonStopsAtOnce) {
   CompareFiles(h.session());  // a wait for another key would fail the test
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(h.session().JobStatus, 2);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(h.Text(28, 13, 23), "[ESC] .... Stop Process");
   EXPECT_EQ(h.Text(68, 9, 2), "98");
   EXPECT_EQ(Field(h, 68, 10), "1");

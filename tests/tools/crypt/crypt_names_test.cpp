@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/dos.h"
+
 namespace vdx {
 namespace {
 
@@ -25,9 +27,9 @@ TEST(CompleteZzzName, ReplacesWhatFollowsTheFirstFullStopOfTheFileNameOnly) {
 }
 
 TEST(ZzzFileName, NamesTheOutputAfterTheFileItself) {
-  EXPECT_EQ(ZzzFileName(FileNamePart("C:\\DIR.X\\NOTES")), "NOTES.ZZZ");
-  EXPECT_EQ(ZzzFileName(FileNamePart("..\\DATA.BIN")), "DATA.ZZZ");
-  EXPECT_EQ(ZzzFileName(FileNamePart("A:README")), "README.ZZZ");
+  EXPECT_EQ(ZzzFileName(Dos::SplitDirFile("C:\\DIR.X\\NOTES").file), "NOTES.ZZZ");
+  EXPECT_EQ(ZzzFileName(Dos::SplitDirFile("..\\DATA.BIN").file), "DATA.ZZZ");
+  EXPECT_EQ(ZzzFileName(Dos::SplitDirFile("A:README").file), "README.ZZZ");
 }
 
 TEST(StoredSourceName, KeepsTheTypedNameWhenItFitsElseItsFileNamePart) {

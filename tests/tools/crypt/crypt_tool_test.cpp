@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/tool_checks.h"
 #include "tools/crypt/zzz_format.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
+using vdx::testing::kErrorWait;
+using vdx::testing::WorkFilesClosed;
 
 constexpr char kContinue[] = "[SPACE] ... Continue";
-constexpr char kErrorWait[] = "[ESC] .... Continue";
 
 std::string Bytes(size_t n, uint32_t seed = 7) {
   std::mt19937 rng(seed);
@@ -286,7 +288,7 @@ TEST(EncryptFile, MismatchingVerificationWritesNothing) {
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(ErrorMessage(h), "Verification of password was incorrect ....");
   EXPECT_FALSE(h.c().Exists("A.ZZZ"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(EncryptFile, EmptyPasswordEndsWithoutAMessage) {
@@ -297,7 +299,7 @@ TEST(EncryptFile, EmptyPasswordEndsWithoutAMessage) {
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(h.Text(5, 2, 24), "VERDAX - ENCRYPTING FILE");
   EXPECT_FALSE(h.c().Exists("A.ZZZ"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(CryptTools, EscAtTheContinuePromptWritesNothing) {
@@ -308,7 +310,7 @@ TEST(CryptTools, EscAtTheContinuePromptWritesNothing) {
   EncryptFile(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_FALSE(h.c().Exists("A.ZZZ"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 
   Encrypt(h, "A.TXT", "", "pw");
   h.c().MakeDir("OUT");
@@ -363,8 +365,7 @@ TEST(CryptTools, AFullTargetDriveStopsTheJobAndKeepsWhatWasWritten) {
     EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
     EXPECT_EQ(ErrorMessage(h), "Drive A: is full");
     EXPECT_EQ(h.drive('A').ReadFile("DATA.ZZZ").size(), c.encrypt_kept);
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
 
     h.dos().EraseFile("A:\\DATA.ZZZ");  // through the drive, so its capacity is given back
     ASSERT_EQ(h.dos().IOResult(), 0);
@@ -392,8 +393,7 @@ TEST(CryptTools, EscDuringTheJobStopsItAndLeavesTheOutputAsWritten) {
   EncryptFile(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(h.c().ReadFile("DATA.ZZZ").size(), 5u * 10240);  // after block 5 of 20
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(CryptTools, EscDuringDecryptionStopsItToo) {
@@ -407,8 +407,7 @@ TEST(CryptTools, EscDuringDecryptionStopsItToo) {
   DecryptFile(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(h.c().ReadFile("OUT/DATA.BIN").size(), 5u * 10240);  // no filler cut: stopped
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(CryptTools, ASourceThatShrinksUnderTheJobIsAReadError) {
@@ -438,8 +437,7 @@ TEST(CryptTools, ASourceThatShrinksUnderTheJobIsAReadError) {
     }
     EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
     EXPECT_EQ(ErrorMessage(h), "Read error on " + source + " ....");
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
   }
 }
 
@@ -525,7 +523,7 @@ TEST(DecryptFile, RefusesFilesThatAreNoZzzFiles) {
     EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
     EXPECT_EQ(ErrorMessage(h), "BAD.ZZZ is not a .ZZZ file ....");
     EXPECT_TRUE(h.c().List() == std::vector<std::string>{"BAD.ZZZ"});
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
   }
 }
 
@@ -632,7 +630,7 @@ TEST(EncryptFile, ANameTooLongForTheTrailerIsStoredAsItsFileNamePart) {
   EXPECT_EQ(ErrorMessage(h),
             "File name longer than 49 characters, a .ZZZ file cannot hold it ....");
   EXPECT_FALSE(h.c().Exists(name + ".ZZZ"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(CryptTools, AnOutputThatCannotBeCreatedIsReported) {
@@ -646,7 +644,7 @@ TEST(CryptTools, AnOutputThatCannotBeCreatedIsReported) {
   EncryptFile(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
   EXPECT_EQ(ErrorMessage(h), "Cannot create OUT\\A.ZZZ ....");
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(CryptTools, ThePasswordIsNeverOnTheScreen) {

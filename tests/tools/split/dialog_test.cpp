@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "platform/colors.h"
 #include "shell/screen.h"
 #include "split_support.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using vdx::testing::Harness;
 using vdx::testing::Shown;
 using vdx::testing::When;
+using vdx::testing::WorkFilesClosed;
 
 TEST(ParseLongInt, ReadsAsValDoes) {
   const struct {
@@ -188,7 +191,7 @@ TEST(SplitSizeDialog, PartCountLimits) {
     if (c.message) {
       EXPECT_EQ(d.h.Text(5, 2, 14), "VERDAX - ERROR") << c.source_kb;
       EXPECT_EQ(d.h.Text(5, 7, static_cast<int>(std::string(c.message).size())), c.message);
-      EXPECT_FALSE(d.h.session().SourceFile.IsOpen()) << c.source_kb;
+      EXPECT_TRUE(WorkFilesClosed(d.h)) << c.source_kb;
     } else {
       EXPECT_EQ(d.job.TotalParts, c.parts) << c.source_kb;
       EXPECT_TRUE(d.h.session().SourceFile.IsOpen()) << c.source_kb;
@@ -200,7 +203,7 @@ TEST(ProgressScreen, Layout) {
   Harness h;
   DrawScreen(h.session(), "X");
   h.con().Window(1, 1, 80, 25);
-  h.con().TextColor(3);
+  h.con().TextColor(Cyan);
   ProgressScreen(h.session(), 12);
   std::string top = std::string(8, ' ') + char(201) + std::string(61, char(205)) + char(187);
   std::string mid = std::string(8, ' ') + char(186) + std::string(61, ' ') + char(186);

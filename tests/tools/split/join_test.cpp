@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/session.h"
 #include "split_support.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 #include "tools/split/split.h"
 
 namespace vdx {
@@ -17,16 +19,15 @@ namespace {
 
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
-using vdx::testing::MakeBytes;
 using vdx::testing::Part;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::Shown;
 using vdx::testing::ShowsAt;
 using vdx::testing::TempDir;
 using vdx::testing::TypeJoin;
 using vdx::testing::TypeSplit;
 using vdx::testing::When;
-
-constexpr size_t kRec = 10240;
+using vdx::testing::WorkFilesClosed;
 
 // Splits `name` on C: at `size_kb` into C:\<dir> with the real tool.
 void SplitOnC(Harness& h, const std::string& name, const std::string& src, const std::string& dir,
@@ -41,7 +42,7 @@ void SplitOnC(Harness& h, const std::string& name, const std::string& src, const
 // A part 1 of one record holding only a trailer with the given fields, plus the records before.
 std::string HandMadePart1(int16_t parts, int16_t rpp, int16_t last_kb, uint16_t slack,
                           const std::string& before = "") {
-  std::string rec(kRec, '\0');
+  std::string rec(kRecordBytes, '\0');
   auto put = [&](int off, uint16_t v) {
     rec[off] = static_cast<char>(v >> 8);
     rec[off + 1] = static_cast<char>(v & 0xFF);
@@ -58,7 +59,7 @@ std::string HandMadePart1(int16_t parts, int16_t rpp, int16_t last_kb, uint16_t 
 
 TEST(JoinFiles, WorkedExampleRebuildsTheSource) {
   Harness h;
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   SplitOnC(h, "DATA.BIN", src, "", "100");
   h.c().MakeDir("OUT");
   h.front().Type("data.bin<Enter>OUT<Enter>");
@@ -80,8 +81,7 @@ TEST(JoinFiles, WorkedExampleRebuildsTheSource) {
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_EQ(HostSize(h.c(), "OUT/DATA.BIN"), 1000000);
   EXPECT_TRUE(h.c().ReadFile("OUT/DATA.BIN") == src);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   // The progress screen as the last record left it.
   EXPECT_TRUE(ShowsAt(h, 12, 12, "     Joining : DATA.010 "));
   EXPECT_TRUE(ShowsAt(h, 27, 13, "OUT\\DATA.BIN "));
@@ -96,7 +96,7 @@ TEST(JoinFiles, WorkedExampleRebuildsTheSource) {
 TEST(JoinFiles, AnyNameOfTheSetStartsFromPartOne) {
   for (const char* typed : {"DATA", "DATA.007", "data.bin", "C:\\PARTS\\DATA.001", "PARTS/DATA"}) {
     Harness h;
-    const std::string src = MakeBytes(300000, 7);
+    const std::string src = PseudoRandomBytes(300000, 7);
     SplitOnC(h, "DATA.BIN", src, "PARTS", "100");
     h.c().MakeDir("OUT");
     std::string name = typed;
@@ -126,7 +126,7 @@ TEST(JoinFiles, RoundTripsOfManyShapes) {
   };
   for (const auto& c : cases) {
     Harness h;
-    const std::string src = MakeBytes(c.size, static_cast<uint32_t>(c.size));
+    const std::string src = PseudoRandomBytes(c.size, static_cast<uint32_t>(c.size));
     SplitOnC(h, c.name, src, "PARTS", c.size_kb);
     h.c().MakeDir("OUT");
     TypeJoin(h, std::string("PARTS\\") + c.name, "OUT");
@@ -142,7 +142,7 @@ TEST(JoinFiles, RoundTripsOfManyShapes) {
 
 TEST(JoinFiles, WithoutExtensionTheIntoFieldStartsEmpty) {
   Harness h;
-  const std::string src = MakeBytes(30000);
+  const std::string src = PseudoRandomBytes(30000);
   SplitOnC(h, "SOURCE", src, "", "10");
   h.c().MakeDir("OUT");
   h.front().Type("SOURCE<Enter>OUT<Enter><Space>");
@@ -163,7 +163,7 @@ TEST(JoinFiles, WithoutExtensionTheIntoFieldStartsEmpty) {
 
 TEST(JoinFiles, AMissingPartIsWaitedForAndTheJobGoesOn) {
   Harness h;
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   SplitOnC(h, "DATA.BIN", src, "PARTS", "100");
   h.c().MakeDir("OUT");
   h.c().MakeDir("AWAY");
@@ -201,42 +201,40 @@ TEST(JoinFiles, AMissingPartIsWaitedForAndTheJobGoesOn) {
 
 TEST(JoinFiles, EscWhileWaitingLeavesTheOutputAsFarAsWritten) {
   Harness h;
-  SplitOnC(h, "DATA.BIN", MakeBytes(1000000), "", "100");
+  SplitOnC(h, "DATA.BIN", PseudoRandomBytes(1000000), "", "100");
   h.c().MakeDir("OUT");
   std::remove(h.c().HostPath("DATA.002").c_str());
   TypeJoin(h, "DATA", "OUT");
   When(h, Shown(h, 5, 7, "Could not find: DATA.002"), "<Esc>");
   JoinFiles(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(HostSize(h.c(), "OUT/DATA.BIN"), 92160);
 }
 
 TEST(JoinFiles, EscDuringACopyStopsWithBothFilesClosed) {
   Harness h;
-  SplitOnC(h, "DATA.BIN", MakeBytes(1000000), "", "100");
+  SplitOnC(h, "DATA.BIN", PseudoRandomBytes(1000000), "", "100");
   h.c().MakeDir("OUT");
   TypeJoin(h, "DATA", "OUT");
   h.front().TypeWhen([&] { return WrittenTo(h, "DATA.BIN") >= 92160 + 102400 + 20480; }, "<Esc>");
   JoinFiles(h.session());
   EXPECT_EQ(h.session().JobStatus, 2);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(HostSize(h.c(), "OUT/DATA.BIN"), 92160 + 102400 + 20480);
 }
 
 TEST(JoinFiles, AFullTargetDriveStopsTheJob) {
   Harness h;
   h.AddDrive('D', {.capacity_bytes = 150000});
-  SplitOnC(h, "DATA.BIN", MakeBytes(1000000), "", "100");
+  SplitOnC(h, "DATA.BIN", PseudoRandomBytes(1000000), "", "100");
   TypeJoin(h, "DATA", "D:\\");
   When(h, Shown(h, 5, 7, "Drive D: is full"), "<Esc>");
   JoinFiles(h.session());
   EXPECT_TRUE(h.front().ScriptEmpty());
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Drive D: is full "));
   EXPECT_EQ(h.session().JobStatus, 1);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(HostSize(h.drive('D'), "DATA.BIN"), 150000);
 }
 
@@ -245,7 +243,7 @@ TEST(JoinFiles, RefusesAnOutputThatIsAPartStillToRead) {
   // PARTS, the output would be part 3 itself.
   for (const char* dest : {"PARTS", "c:\\parts\\"}) {
     Harness h;
-    const std::string src = MakeBytes(30000);
+    const std::string src = PseudoRandomBytes(30000);
     SplitOnC(h, "DATA.003", src, "PARTS", "10");
     const std::string part3 = h.c().ReadFile("PARTS/DATA.003");
     TypeJoin(h, "PARTS\\DATA", dest);
@@ -254,12 +252,11 @@ TEST(JoinFiles, RefusesAnOutputThatIsAPartStillToRead) {
     std::string out = std::string(dest) == "PARTS" ? "PARTS\\DATA.003" : "C:\\PARTS\\DATA.003";
     EXPECT_TRUE(ShowsAt(h, 5, 7, out + " would overwrite the part PARTS\\DATA.003 ....")) << dest;
     EXPECT_EQ(h.c().ReadFile("PARTS/DATA.003"), part3) << dest;
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
   }
   // A link from the output's name to a part is caught as well.
   Harness h;
-  const std::string src = MakeBytes(30000);
+  const std::string src = PseudoRandomBytes(30000);
   SplitOnC(h, "DATA.BIN", src, "PARTS", "10");
   h.c().MakeDir("OUT");
   ASSERT_EQ(link(h.c().HostPath("PARTS/DATA.002").c_str(), h.c().HostPath("OUT/DATA.BIN").c_str()),
@@ -276,7 +273,7 @@ TEST(JoinFiles, RefusesAnOutputThatIsAPartStillToRead) {
 // file it leads to stays as it was.
 TEST(JoinFiles, ALinkOfTheOutputNameIsNeverWrittenThrough) {
   Harness h;
-  SplitOnC(h, "DATA.BIN", MakeBytes(30000), "PARTS", "10");
+  SplitOnC(h, "DATA.BIN", PseudoRandomBytes(30000), "PARTS", "10");
   h.c().MakeDir("OUT");
   h.c().WriteFile("PRECIOUS", "keep");
   std::filesystem::create_symlink(h.c().HostPath("PRECIOUS"), h.c().HostPath("OUT/data.bin"));
@@ -286,8 +283,7 @@ TEST(JoinFiles, ALinkOfTheOutputNameIsNeverWrittenThrough) {
   EXPECT_TRUE(h.front().ScriptEmpty()) << h.Dump();
   EXPECT_TRUE(ShowsAt(h, 5, 7, "OUT\\DATA.BIN is a link: not written through it ...."));
   EXPECT_EQ(h.c().ReadFile("PRECIOUS"), "keep");
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(JoinFiles, ImpossibleTrailers) {
@@ -304,13 +300,14 @@ TEST(JoinFiles, ImpossibleTrailers) {
        "DATA.001 holds no valid split information ....", -1},
       {"tail slack above the output", HandMadePart1(1, 1, 0, 100),
        "OUT\\DATA.BIN is shorter than its split information says ....", 0},
-      {"zero records per part", HandMadePart1(1, 0, 0, 100, std::string(kRec, 'a')), nullptr,
-       kRec - 100},
-      {"negative records per part", HandMadePart1(1, -5, -3, 1, std::string(2 * kRec, 'b')),
-       nullptr, 2 * kRec - 1},
-      {"total of 0 kB", HandMadePart1(1, 1, -0, 0, std::string(kRec, 'c')), nullptr, kRec},
-      {"no parts (all zeros)", std::string(kRec, '\0'), "DATA.001 is not part of a split file ....",
-       -1},
+      {"zero records per part", HandMadePart1(1, 0, 0, 100, std::string(kRecordBytes, 'a')),
+       nullptr, kRecordBytes - 100},
+      {"negative records per part", HandMadePart1(1, -5, -3, 1, std::string(2 * kRecordBytes, 'b')),
+       nullptr, 2 * kRecordBytes - 1},
+      {"total of 0 kB", HandMadePart1(1, 1, -0, 0, std::string(kRecordBytes, 'c')), nullptr,
+       kRecordBytes},
+      {"no parts (all zeros)", std::string(kRecordBytes, '\0'),
+       "DATA.001 is not part of a split file ....", -1},
       {"no parts", HandMadePart1(0, 10, 5, 1), "DATA.001 is not part of a split file ....", -1},
       {"negative parts", HandMadePart1(-3, 10, 5, 1),
        "DATA.001 holds no valid split information ....", -1},
@@ -332,8 +329,7 @@ TEST(JoinFiles, ImpossibleTrailers) {
       EXPECT_TRUE(ShowsAt(h, 5, 7, c.message)) << c.what;
     }
     EXPECT_EQ(HostSize(h.c(), "OUT/DATA.BIN"), c.out_size) << c.what;
-    EXPECT_FALSE(h.session().SourceFile.IsOpen()) << c.what;
-    EXPECT_FALSE(h.session().TargetFile.IsOpen()) << c.what;
+    EXPECT_TRUE(WorkFilesClosed(h)) << c.what;
   }
 }
 
@@ -349,7 +345,7 @@ TEST(JoinFiles, EarlyExits) {
   };
   for (const auto& c : cases) {
     Harness h;
-    SplitOnC(h, "DATA.BIN", MakeBytes(30000), "", "10");
+    SplitOnC(h, "DATA.BIN", PseudoRandomBytes(30000), "", "10");
     h.front().Type(c.keys);
     if (c.message) When(h, Shown(h, 5, 23, "[ESC] .... Continue"), "<Esc>");
     JoinFiles(h.session());
@@ -360,14 +356,13 @@ TEST(JoinFiles, EarlyExits) {
     EXPECT_EQ(h.c().List(),
               (std::vector<std::string>{"DATA.001", "DATA.002", "DATA.003", "DATA.BIN"}))
         << c.keys;
-    EXPECT_FALSE(h.session().SourceFile.IsOpen()) << c.keys;
-    EXPECT_FALSE(h.session().TargetFile.IsOpen()) << c.keys;
+    EXPECT_TRUE(WorkFilesClosed(h)) << c.keys;
   }
 }
 
 TEST(JoinFiles, ReadOnlyPartsJoinAndFileModeEndsAtTwo) {
   Harness h;
-  const std::string src = MakeBytes(30000);
+  const std::string src = PseudoRandomBytes(30000);
   SplitOnC(h, "DATA.BIN", src, "PARTS", "10");
   for (int k = 1; k <= 3; ++k) chmod(h.c().HostPath(Part("PARTS/DATA", k)).c_str(), 0444);
   h.c().MakeDir("OUT");
@@ -380,7 +375,7 @@ TEST(JoinFiles, ReadOnlyPartsJoinAndFileModeEndsAtTwo) {
 
 TEST(JoinFiles, AnOutputThatCannotBeCreatedIsNamed) {
   Harness h;
-  SplitOnC(h, "DATA.BIN", MakeBytes(30000), "PARTS", "10");
+  SplitOnC(h, "DATA.BIN", PseudoRandomBytes(30000), "PARTS", "10");
   h.c().MakeDir("OUT");
   h.c().WriteFile("OUT/DATA.BIN", "keep");
   chmod(h.c().HostPath("OUT/DATA.BIN").c_str(), 0444);
@@ -389,7 +384,7 @@ TEST(JoinFiles, AnOutputThatCannotBeCreatedIsNamed) {
   JoinFiles(h.session());
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Could not create OUT\\DATA.BIN ...."));
   EXPECT_EQ(h.c().ReadFile("OUT/DATA.BIN"), "keep");
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 }  // namespace

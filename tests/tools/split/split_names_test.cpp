@@ -14,7 +14,7 @@ namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
-using vdx::testing::MakeBytes;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::TypeSplit;
 
 TEST(SplitFile, PartsAlreadyThereInAnotherCaseAreReused) {
@@ -22,7 +22,7 @@ TEST(SplitFile, PartsAlreadyThereInAnotherCaseAreReused) {
   h.c().MakeDir("OUT");
   h.c().WriteFile("OUT/data.002", "an old part");
   h.c().WriteFile("OUT/Notes.txt", "kept");
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   TypeSplit(h, "DATA.BIN", "OUT", "100");
   SplitFile(h.session());

@@ -1,4 +1,4 @@
-// Helpers shared by the split and join tool tests: source bytes, key scripts, file sizes.
+// Helpers shared by the split and join tool tests: part names, key scripts, file sizes, waits.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,19 +10,9 @@
 #include <string_view>
 
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx::testing {
-
-// Bytes that differ from record to record, so a record copied twice or out of order shows.
-inline std::string MakeBytes(size_t size, uint32_t seed = 1) {
-  std::string out(size, '\0');
-  uint32_t x = seed * 2654435761u + 12345u;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    out[i] = static_cast<char>(x >> 16);
-  }
-  return out;
-}
 
 // The name of part k of a set: stem + ".001" ...
 inline std::string Part(const std::string& stem, int k) {
@@ -57,15 +47,6 @@ inline void When(Harness& h, std::function<bool()> cond, std::string_view then_k
 
 inline std::function<bool()> Shown(Harness& h, int col, int row, std::string text) {
   return [&h, col, row, text] { return h.Text(col, row, static_cast<int>(text.size())) == text; };
-}
-
-// Whether the screen shows `want` from (col, row); says what it shows instead.
-inline ::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want) {
-  std::string got = h.Text(col, row, static_cast<int>(want.size()));
-  if (got == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "(" << col << "," << row << ") shows \"" << got << "\", want \"" << want << "\"\n"
-         << h.Dump();
 }
 
 // The keys of a split up to the size dialog's SPACE.

@@ -10,48 +10,49 @@
 #include <string>
 #include <vector>
 
+#include "shell/session.h"
 #include "split_support.h"
 #include "support/harness.h"
+#include "support/tool_checks.h"
 
 namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
 using vdx::testing::HostSize;
-using vdx::testing::MakeBytes;
 using vdx::testing::Part;
+using vdx::testing::PseudoRandomBytes;
 using vdx::testing::Shown;
 using vdx::testing::ShowsAt;
 using vdx::testing::TempDir;
 using vdx::testing::TypeSplit;
 using vdx::testing::When;
-
-constexpr size_t kRec = 10240;
+using vdx::testing::WorkFilesClosed;
 
 // The parts as the file layout describes them, without the trailer record of part 1.
 std::vector<std::string> ExpectedParts(const std::string& src, size_t rpp, int total) {
-  size_t whole = src.size() / kRec, n = src.size() % kRec;
+  size_t whole = src.size() / kRecordBytes, n = src.size() % kRecordBytes;
   std::vector<std::string> parts;
   size_t pos = 0;
   for (int k = 1; k <= total; ++k) {
-    size_t take = k == 1 ? rpp - 1 : (k < total ? rpp : whole - pos / kRec);
-    parts.push_back(src.substr(pos, take * kRec));
-    pos += take * kRec;
+    size_t take = k == 1 ? rpp - 1 : (k < total ? rpp : whole - pos / kRecordBytes);
+    parts.push_back(src.substr(pos, take * kRecordBytes));
+    pos += take * kRecordBytes;
   }
   // The tail record: the last n bytes over what the buffer held, the last whole record.
-  std::string tail = src.substr((whole - 1) * kRec, kRec);
-  tail.replace(0, n, src.substr(whole * kRec, n));
+  std::string tail = src.substr((whole - 1) * kRecordBytes, kRecordBytes);
+  tail.replace(0, n, src.substr(whole * kRecordBytes, n));
   parts.back() += tail;
   return parts;
 }
 
 std::string TrailerHead(const std::string& part1) {
-  return part1.substr(part1.size() - kRec, 14);
+  return part1.substr(part1.size() - kRecordBytes, 14);
 }
 
 TEST(SplitFile, WorkedExample) {
   Harness h;
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   TypeSplit(h, "DATA.BIN", "", "100");
   SplitFile(h.session());
@@ -66,16 +67,15 @@ TEST(SplitFile, WorkedExample) {
           "BIN\x0D\xC0",
           14);
       EXPECT_EQ(TrailerHead(got), head);
-      EXPECT_EQ(got.substr(got.size() - kRec + 14), std::string(kRec - 14, '\0'));
-      got.resize(got.size() - kRec);
+      EXPECT_EQ(got.substr(got.size() - kRecordBytes + 14), std::string(kRecordBytes - 14, '\0'));
+      got.resize(got.size() - kRecordBytes);
     }
     EXPECT_TRUE(got == want[k - 1]) << "content of part " << k;
   }
   EXPECT_FALSE(h.c().Exists("DATA.011"));
   EXPECT_FALSE(h.c().Exists("VDXTEMP.ZOA"));
   EXPECT_EQ(h.c().ReadFile("DATA.BIN"), src);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   // The progress screen stays as the last record left it.
   EXPECT_EQ(h.Text(27, 12, 9), "DATA.BIN ");
   EXPECT_EQ(h.Text(27, 13, 9), "DATA.010 ");
@@ -88,7 +88,7 @@ TEST(SplitFile, WorkedExample) {
 TEST(SplitFile, ShowsTheSummaryAndDestinationBeforeTheDialog) {
   Harness h;
   h.c().MakeDir("OUT");
-  h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
   h.front().Type("data.bin<Enter>c:\\out<Enter>100<Enter>");
   bool checked = false;
   h.front().TypeWhen(
@@ -106,7 +106,7 @@ TEST(SplitFile, ShowsTheSummaryAndDestinationBeforeTheDialog) {
   SplitFile(h.session());
   EXPECT_TRUE(checked);
   EXPECT_FALSE(h.c().Exists("OUT/DATA.001"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(SplitFile, PartNamesAndTrailerExtension) {
@@ -131,7 +131,7 @@ TEST(SplitFile, PartNamesAndTrailerExtension) {
     h.c().MakeDir("DATA");
     h.c().MakeDir("OUT");
     h.c().MakeDir("MY.DIR");
-    const std::string src = MakeBytes(25000);
+    const std::string src = PseudoRandomBytes(25000);
     h.c().WriteFile(c.host, src);
     TypeSplit(h, c.typed, c.dest, "10");
     SplitFile(h.session());
@@ -154,14 +154,14 @@ TEST(SplitFile, ExactRecordSizesGiveAFullTailSlack) {
   } cases[] = {{10240, "10", 2}, {10240 * 30, "100", 4}, {10240 * 5 + 1, "20", 3}};
   for (const auto& c : cases) {
     Harness h;
-    const std::string src = MakeBytes(c.size);
+    const std::string src = PseudoRandomBytes(c.size);
     h.c().WriteFile("F.DAT", src);
     TypeSplit(h, "F.DAT", "", c.size_kb);
     SplitFile(h.session());
     std::vector<std::string> want = ExpectedParts(src, std::stoul(c.size_kb) / 10, c.parts);
     for (int k = 1; k <= c.parts; ++k) {
       std::string got = h.c().ReadFile(Part("F", k));
-      if (k == 1) got.resize(got.size() - kRec);
+      if (k == 1) got.resize(got.size() - kRecordBytes);
       EXPECT_TRUE(got == want[k - 1]) << c.size << " part " << k;
     }
     EXPECT_FALSE(h.c().Exists(Part("F", c.parts + 1))) << c.size;
@@ -171,7 +171,7 @@ TEST(SplitFile, ExactRecordSizesGiveAFullTailSlack) {
   }
   // With 10 kB parts part 1 holds the trailer alone and part 2 repeats its one record.
   Harness h;
-  const std::string src = MakeBytes(10240);
+  const std::string src = PseudoRandomBytes(10240);
   h.c().WriteFile("ONE.BIN", src);
   TypeSplit(h, "ONE.BIN", "", "10");
   SplitFile(h.session());
@@ -185,7 +185,7 @@ TEST(SplitFile, ExactRecordSizesGiveAFullTailSlack) {
 
 TEST(SplitFile, NineHundredNinetyNineParts) {
   Harness h;
-  const std::string src = MakeBytes(9989 * 1024);
+  const std::string src = PseudoRandomBytes(9989 * 1024);
   h.c().MakeDir("OUT");
   h.c().WriteFile("BIG.BIN", src);
   TypeSplit(h, "BIG.BIN", "OUT", "10");
@@ -232,7 +232,7 @@ void AnswerPauses(Harness& h, int pauses, PauseLog& log, const std::string& stem
 TEST(SplitFile, PausesForADiskChangeOnlyBeforeLaterPartsOnDriveA) {
   Harness h;
   h.AddDrive('A');
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   TypeSplit(h, "DATA.BIN", "a:", "100");
   PauseLog log;
@@ -261,14 +261,13 @@ TEST(SplitFile, PausesForADiskChangeOnlyBeforeLaterPartsOnDriveA) {
 TEST(SplitFile, EscDuringPartThreeStopsWithBothFilesClosed) {
   Harness h;
   h.c().MakeDir("OUT");
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   TypeSplit(h, "DATA.BIN", "C:\\OUT", "100");
   h.front().TypeWhen([&] { return WrittenTo(h, "DATA.003") >= 30720; }, "<Esc>");
   SplitFile(h.session());
   EXPECT_EQ(h.session().JobStatus, 2);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   std::vector<std::string> want = ExpectedParts(src, 10, 10);
   std::string p1 = h.c().ReadFile("OUT/DATA.001");
   EXPECT_EQ(p1.size(), 102400u);
@@ -290,7 +289,7 @@ TEST(SplitFile, AFullTargetDriveStopsTheJob) {
   for (const auto& c : cases) {
     Harness h;
     h.AddDrive('A', {.capacity_bytes = c.capacity});
-    const std::string src = MakeBytes(1000000);
+    const std::string src = PseudoRandomBytes(1000000);
     h.c().WriteFile("DATA.BIN", src);
     TypeSplit(h, "DATA.BIN", "A:\\", "100");
     h.front().Type("<Space><Space>");  // the pauses before parts 2 and 3
@@ -301,8 +300,7 @@ TEST(SplitFile, AFullTargetDriveStopsTheJob) {
     EXPECT_TRUE(ShowsAt(h, 5, 7, "Drive A: is full    ")) << c.capacity;
     EXPECT_EQ(h.Text(5, 8, 20), std::string(20, ' ')) << c.capacity;
     EXPECT_EQ(h.session().JobStatus, 1) << c.capacity;
-    EXPECT_FALSE(h.session().SourceFile.IsOpen());
-    EXPECT_FALSE(h.session().TargetFile.IsOpen());
+    EXPECT_TRUE(WorkFilesClosed(h));
     EXPECT_EQ(HostSize(h.drive('A'), "DATA.001"), 102400) << c.capacity;
     EXPECT_EQ(HostSize(h.drive('A'), "DATA.002"), 102400) << c.capacity;
     EXPECT_EQ(HostSize(h.drive('A'), "DATA.003"), c.part3) << c.capacity;
@@ -329,7 +327,7 @@ TEST(SplitFile, RefusesPartsThatWouldOverwriteTheSource) {
   for (const auto& c : cases) {
     Harness h;
     h.c().MakeDir("OUT");
-    const std::string src = MakeBytes(30000);
+    const std::string src = PseudoRandomBytes(30000);
     h.c().WriteFile(c.host, src);
     if (*c.link) {
       ASSERT_EQ(link(h.c().HostPath(c.host).c_str(), h.c().HostPath(c.link).c_str()), 0);
@@ -343,14 +341,14 @@ TEST(SplitFile, RefusesPartsThatWouldOverwriteTheSource) {
     EXPECT_FALSE(h.c().Exists("DATA.001")) << c.typed;
     EXPECT_FALSE(h.c().Exists("OUT/DATA.001")) << c.typed;
     EXPECT_FALSE(h.c().Exists("OUT/SRC.001")) << c.typed;
-    EXPECT_FALSE(h.session().SourceFile.IsOpen()) << c.typed;
+    EXPECT_TRUE(WorkFilesClosed(h)) << c.typed;
   }
 }
 
 TEST(SplitFile, APartThatCannotBeCreatedStopsWithItsName) {
   Harness h;
   h.c().MakeDir("OUT");
-  const std::string src = MakeBytes(1000000);
+  const std::string src = PseudoRandomBytes(1000000);
   h.c().WriteFile("DATA.BIN", src);
   h.c().WriteFile("OUT/DATA.002", "old");
   chmod(h.c().HostPath("OUT/DATA.002").c_str(), 0444);
@@ -362,14 +360,13 @@ TEST(SplitFile, APartThatCannotBeCreatedStopsWithItsName) {
   EXPECT_EQ(HostSize(h.c(), "OUT/DATA.001"), 102400);  // with its trailer
   EXPECT_EQ(h.c().ReadFile("OUT/DATA.002"), "old");
   EXPECT_FALSE(h.c().Exists("OUT/DATA.003"));
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
 }
 
 TEST(SplitFile, AReadThatFailsStopsWithTheSourceName) {
   Harness h;
   h.c().MakeDir("OUT");
-  h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
   TypeSplit(h, "DATA.BIN", "OUT", "100");
   // The source shrinks under the running job.
   When(
@@ -383,8 +380,7 @@ TEST(SplitFile, AReadThatFailsStopsWithTheSourceName) {
   SplitFile(h.session());
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Could not read DATA.BIN ...."));
   EXPECT_EQ(h.session().JobStatus, 1);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_EQ(HostSize(h.c(), "OUT/DATA.002"), 51200);  // the whole records still there
 }
 
@@ -392,7 +388,7 @@ TEST(SplitFile, AReadThatFailsStopsWithTheSourceName) {
 TEST(SplitFile, AShortWriteOnADriveWithRoomStopsWithThePartName) {
   Harness h;
   h.c().MakeDir("OUT");
-  h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
+  h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
   TypeSplit(h, "DATA.BIN", "OUT", "100");
   When(h, Shown(h, 5, 23, "[ESC] .... Continue"), "<Esc>");
   struct rlimit old;
@@ -406,14 +402,13 @@ TEST(SplitFile, AShortWriteOnADriveWithRoomStopsWithThePartName) {
   signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(ShowsAt(h, 5, 7, "Could not write OUT\\DATA.001 ....")) << h.Dump();
   EXPECT_EQ(h.session().JobStatus, 1);
-  EXPECT_FALSE(h.session().SourceFile.IsOpen());
-  EXPECT_FALSE(h.session().TargetFile.IsOpen());
+  EXPECT_TRUE(WorkFilesClosed(h));
   EXPECT_FALSE(h.c().Exists("OUT/DATA.002"));
 }
 
 TEST(SplitFile, AReadOnlySourceSplitsAndFileModeStays) {
   Harness h;
-  const std::string src = MakeBytes(30000);
+  const std::string src = PseudoRandomBytes(30000);
   h.c().WriteFile("RO.BIN", src);
   chmod(h.c().HostPath("RO.BIN").c_str(), 0444);
   ASSERT_EQ(h.dos().file_mode, 2);
@@ -437,8 +432,8 @@ TEST(SplitFile, EarlyExits) {
   };
   for (const auto& c : cases) {
     Harness h;
-    h.c().WriteFile("DATA.BIN", MakeBytes(1000000));
-    h.c().WriteFile("SMALL.BIN", MakeBytes(10239));
+    h.c().WriteFile("DATA.BIN", PseudoRandomBytes(1000000));
+    h.c().WriteFile("SMALL.BIN", PseudoRandomBytes(10239));
     h.front().Type(c.keys);
     if (c.message) When(h, Shown(h, 5, 23, "[ESC] .... Continue"), "<Esc>");
     SplitFile(h.session());
@@ -446,7 +441,7 @@ TEST(SplitFile, EarlyExits) {
     if (c.message) {
       EXPECT_TRUE(ShowsAt(h, 5, 7, c.message)) << c.keys;
     }
-    EXPECT_FALSE(h.session().SourceFile.IsOpen()) << c.keys;
+    EXPECT_TRUE(WorkFilesClosed(h)) << c.keys;
     EXPECT_FALSE(h.c().Exists("DATA.001")) << c.keys;
     EXPECT_FALSE(h.c().Exists("SMALL.001")) << c.keys;
   }

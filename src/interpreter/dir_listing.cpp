@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
 
 namespace vdx::interp {
 namespace {
@@ -92,28 +94,18 @@ bool Selected(const DirOptions& o, const Dos::DirEntry& e) {
   return true;
 }
 
-std::string Fold(std::string_view text) {
-  return Upper(text);
-}
-
-std::pair<std::string, std::string> NameExt(std::string_view name) {
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return {std::string(name), ""};
-  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
-}
-
 // -1, 0, 1 by one sort letter.
 int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
   auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
   switch (key) {
     case 'N': {
-      auto [an, ae] = NameExt(a.name);
-      auto [bn, be] = NameExt(b.name);
-      int c = cmp(Fold(an), Fold(bn));
-      return c != 0 ? c : cmp(Fold(ae), Fold(be));
+      NameAndExt an = Dos::SplitNameExt(a.name);
+      NameAndExt bn = Dos::SplitNameExt(b.name);
+      int c = cmp(Upper(an.name), Upper(bn.name));
+      return c != 0 ? c : cmp(Upper(an.ext), Upper(bn.ext));
     }
     case 'E':
-      return cmp(Fold(NameExt(a.name).second), Fold(NameExt(b.name).second));
+      return cmp(Upper(Dos::SplitNameExt(a.name).ext), Upper(Dos::SplitNameExt(b.name).ext));
     case 'S':
       return cmp(a.size_bytes, b.size_bytes);
     case 'D':
@@ -150,14 +142,13 @@ struct Target {
 
 Target ResolveTarget(Session& s, const std::string& names) {
   if (names.empty()) return {"", "*.*"};
-  char last = names.back();
-  if (last == '\\' || last == '/' || last == ':') return {names, "*.*"};
+  auto [dir, file] = Dos::SplitDirFile(names);
+  if (file.empty()) return {names, "*.*"};  // "A:", "SUB\"
   if (!Dos::HasWildcards(names) && s.dos.IsDirectory(names)) return {names, "*.*"};
-  DirAndName dn = SplitDirName(names);
-  std::string pattern = dn.name;
+  std::string pattern(file);
   if (pattern == "." || pattern == "..") return {names, "*.*"};
   if (pattern.find('.') == std::string::npos) pattern += ".*";
-  return {dn.dir, pattern};
+  return {std::string(dir), pattern};
 }
 
 std::string DateTime(int64_t mtime) {
@@ -173,10 +164,10 @@ std::string DateTime(int64_t mtime) {
 
 // A name that fits 8.3 stands in the NAME EXT columns; a longer one is written in full.
 std::string NameColumns(const std::string& name) {
-  auto [n, e] = NameExt(name);
+  auto [n, e, dotted] = Dos::SplitNameExt(name);
   bool fits = n.size() <= 8 && e.size() <= 3 && !n.empty() && name.find(' ') == std::string::npos &&
               std::count(name.begin(), name.end(), '.') <= 1;
-  if (fits) return PadRight(n, 8) + " " + PadRight(e, 3);
+  if (fits) return PadRight(std::string(n), 8) + " " + PadRight(std::string(e), 3);
   return name.size() < 12 ? PadRight(name, 12) : name + " ";
 }
 
@@ -197,9 +188,9 @@ class Lister {
       lines_ = 0;
       s_.con.Write("Press any key to continue . . .");
       uint8_t k = s_.con.ReadKey();
-      if (k == 0) s_.con.ReadKey();
+      if (k == kExtendedKey) s_.con.ReadKey();
       s_.con.WriteLn();
-      if (k == 3) {
+      if (k == kCtrlC) {
         Say(s_, "^C");
         return false;
       }
@@ -251,9 +242,9 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     }
     return;
   }
-  const DriveSpec* drive = s.dos.Drive(where->drive);
+  const Drive* drive = s.dos.FindDrive(where->drive);
   if (!lister.Line(std::string(" Volume in drive ") + where->drive + " is " +
-                   (drive ? drive->host_root : std::string("?")))) {
+                   (drive ? drive->host_root() : std::string("?")))) {
     return;
   }
   if (!listed) {

@@ -15,7 +15,7 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/startup_options.h"
-#include "tools/registry.h"
+#include "app/registry.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
-#include "interpreter/term_screen.h"
+#include "platform/term_screen.h"
 
 #include <vterm.h>
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
+#include "platform/ansi_colours.h"
 #include "platform/cp437.h"
 
 namespace vdx {
 namespace {
-
-// DOS colour number <-> ANSI colour number (the terminal counts red before blue); the mapping
-// is its own inverse.
-constexpr int kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // The DOS palette as a VGA shows it.
 constexpr uint32_t kDosRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -35,7 +34,7 @@ uint32_t Xterm256Rgb(int index) {
 int DosColourOf(const TermColour& c, bool background) {
   if (c.value < 0) return -1;
   if (!c.rgb && c.value < 16) {
-    int dos = kAnsiDos[c.value];
+    int dos = DosColourOfAnsi(c.value);
     return background ? dos & 7 : dos;
   }
   uint32_t rgb = c.rgb ? static_cast<uint32_t>(c.value) : Xterm256Rgb(c.value);
@@ -68,10 +67,11 @@ bool IsPlain(unsigned char c) {
 
 // Plain output after a jump point must hold this many line feeds: at most 24 bring the cursor to
 // the bottom row, 25 more scroll everything from before out of sight.
-constexpr int kJumpLineFeeds = 50;
+constexpr size_t kJumpLineFeeds = 50;
+constexpr size_t kFeedsToBottom = kScreenRows - 1;
 
 std::string SgrOf(uint8_t attr) {
-  int fg = kAnsiDos[attr & 15], bg = kAnsiDos[(attr >> 4) & 7];
+  int fg = AnsiColourOf(attr & 15), bg = AnsiColourOf((attr >> 4) & 7);
   std::string s = "\x1b[0;";
   if (attr & 0x80) s += "5;";
   s += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
@@ -188,24 +188,49 @@ size_t TermScreen::JumpPoint(const char* bytes, size_t n) {
   size_t end = 0;
   while (end < n && IsPlain(static_cast<unsigned char>(bytes[end]))) ++end;
   if (end < n) plain_ = false;
-  // The latest line start (after CR LF, so at column 1) with enough line feeds after it.
-  int line_feeds = 0;
-  for (size_t i = end; i-- > 1;) {
-    if (bytes[i] != '\n') continue;
-    if (line_feeds >= kJumpLineFeeds && bytes[i - 1] == '\r') return i + 1;
-    ++line_feeds;
+  std::vector<size_t>& feeds = line_feeds_;
+  feeds.clear();
+  for (size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\n') feeds.push_back(i);
+  }
+  const size_t m = feeds.size();
+  if (m <= kJumpLineFeeds) return 0;
+  // For each line feed, the first byte after it that is no control (or `end`).
+  std::vector<size_t>& text = text_after_;
+  text.resize(m);
+  size_t next = end;
+  for (size_t k = m; k-- > 0;) {
+    const size_t limit = k + 1 < m ? feeds[k + 1] : end;
+    size_t t = feeds[k] + 1;
+    while (t < limit && static_cast<unsigned char>(bytes[t]) < 0x20) ++t;
+    next = text[k] = t < limit ? t : next;
+  }
+  // The latest line start (after CR LF) with enough line feeds after it. Both ways of reading
+  // then agree from the first character drawn once the cursor is on the bottom row: it must be
+  // one that starts a cell of its own (ASCII), as libvterm's record of the last character drawn
+  // (which a combining mark joins, and REP repeats) starts again there.
+  for (size_t j = m - kJumpLineFeeds; j-- > 0;) {
+    if (feeds[j] == 0 || bytes[feeds[j] - 1] != '\r') continue;
+    const size_t t = text[j + kFeedsToBottom];
+    if (t < end && bytes[t] >= 0x20 && bytes[t] < 0x7f) return feeds[j] - 1;  // at the CR
   }
   return 0;
 }
 
 void TermScreen::Feed(const char* bytes, size_t n) {
+  fed_.clear();
+  guard_.Filter(std::string_view(bytes, n), fed_);
   size_t skip = 0;
   if (jump_scroll_ && plain_) {
-    skip = JumpPoint(bytes, n);
+    skip = JumpPoint(fed_.data(), fed_.size());
   } else if (plain_) {
-    for (size_t i = 0; i < n && plain_; ++i) plain_ = IsPlain(static_cast<unsigned char>(bytes[i]));
+    for (size_t i = 0; i < fed_.size() && plain_; ++i) {
+      plain_ = IsPlain(static_cast<unsigned char>(fed_[i]));
+    }
   }
-  if (skip < n) vterm_input_write(vt_, bytes + skip, n - skip);
+  // From the CR LF before the jump point: the cursor stands at the start of a line, as it would
+  // after everything skipped.
+  if (skip < fed_.size()) vterm_input_write(vt_, fed_.data() + skip, fed_.size() - skip);
   changed_ = true;
 }
 

@@ -1,4 +1,4 @@
-#include "tools/registry.h"
+#include "app/registry.h"
 
 #include "editor/editor.h"
 #include "prompt/command_prompt.h"

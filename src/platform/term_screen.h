@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/vterm_guard.h"
 #include "platform/console.h"
 
 struct VTerm;
@@ -38,8 +40,9 @@ class TermScreen {
   TermScreen(const TermScreen&) = delete;
   TermScreen& operator=(const TermScreen&) = delete;
 
-  // Interprets output of the program. Plain text that scrolls off before it could be seen is
-  // skipped (jump scroll), so a flood of output costs little more than reading it.
+  // Interprets output of the program, through a VtermGuard. Plain text that scrolls off before it
+  // could be seen is skipped (jump scroll), so a flood of output costs little more than reading
+  // it.
   void Feed(const char* bytes, size_t n);
   // Turns off jump scroll (for comparing both ways in tests).
   void SetJumpScroll(bool on) { jump_scroll_ = on; }
@@ -70,6 +73,9 @@ class TermScreen {
   int bells_ = 0;
   bool jump_scroll_ = true;
   bool plain_ = true;  // nothing but text, CR, LF, TAB and BS since the start
+  VtermGuard guard_;   // every byte of the program passes it on its way to libvterm
+  std::string fed_;    // what the guard let through of the latest output
+  std::vector<size_t> line_feeds_, text_after_;  // JumpPoint's, kept to save allocations
 };
 
 }  // namespace vdx

@@ -1,0 +1,461 @@
+#include "platform/host_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/letter_case.h"
+#include "platform/signal_chain.h"
+#include "platform/term_screen.h"
+
+extern char** environ;
+
+namespace vdx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrameMs = 16;               // the console is copied at most this often
+constexpr int kDrainQuietMs = 20;          // after the program's end: output stopped this long
+constexpr int kDrainLimitMs = 300;         // ... or this long after its end, whatever still writes
+constexpr int kChildCheckMs = 250;         // a stopped program is looked for this often
+constexpr int kScriptQuietMs = 100;        // a scripted key waits until the program is this quiet
+constexpr size_t kReadChunk = 256 * 1024;  // output read in one go before it is interpreted
+constexpr size_t kPendingInputLimit = 64 * 1024;  // keys a program does not read are dropped
+
+// --- the PATH --------------------------------------------------------------------------------
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> PathDirs(const std::string& current_dir) {
+  // A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user asked; no default list.
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> dirs;
+  if (path == nullptr || *path == '\0') return dirs;
+  std::string list = path;
+  size_t start = 0;
+  for (;;) {
+    size_t colon = list.find(':', start);
+    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
+    dirs.push_back(dir.empty() ? current_dir : dir);  // an empty entry is the current directory
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return dirs;
+}
+
+// --- the child's environment ------------------------------------------------------------------
+
+// The parent's environment for the program, with TERM for the pseudo-terminal; LINES and
+// COLUMNS go, so that programs take the size from the terminal itself.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view var(*e);
+    if (var.starts_with("TERM=") || var.starts_with("LINES=") || var.starts_with("COLUMNS=")) {
+      continue;
+    }
+    env.emplace_back(var);
+  }
+  env.push_back(std::string("TERM=") + kHostTerm);
+  return env;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// What a child that could not start tells its parent through the exec pipe.
+struct StartFailure {
+  int stage = 0;  // 1 chdir, 2 exec
+  int error = 0;
+};
+
+void WriteFailure(int fd, int stage) {
+  StartFailure f{stage, errno};
+  ssize_t ignored = write(fd, &f, sizeof f);
+  (void)ignored;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+// `script_argv`: the same run through /bin/sh, for a script without a "#!" line, as a shell
+// runs one.
+[[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
+                             const char* dir, int stdout_fd, int failure_fd) {
+  // Signals as a program expects them, whatever vdx was started with or has set.
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU,
+                  SIGCHLD, SIGWINCH}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    // vdx cannot resume a stopped program, so Ctrl+Z is an ordinary key; UTF-8 for erasing.
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_iflag |= IUTF8;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+  if (chdir(dir) != 0) {
+    WriteFailure(failure_fd, 1);
+    _exit(127);
+  }
+  if (stdout_fd >= 0 && dup2(stdout_fd, STDOUT_FILENO) < 0) {
+    WriteFailure(failure_fd, 2);
+    _exit(127);
+  }
+  // None of vdx's own files reach the program.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  execve(path, argv, envp);
+  if (errno == ENOEXEC) {
+    execve("/bin/sh", script_argv, envp);
+    errno = ENOEXEC;
+  }
+  WriteFailure(failure_fd, 2);
+  _exit(127);
+}
+
+// --- signals while a program runs ---------------------------------------------------------------
+
+// When vdx is ended by a signal while a program runs, the program's group gets the hangup it
+// would get from a closed terminal window; then vdx's own handling goes on (the terminal is
+// given back, files are flushed).
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+volatile sig_atomic_t g_child_group = 0;
+SignalChain g_child_chain;
+
+void OnEndSignal(int sig) {
+  int saved_errno = errno;
+  pid_t group = g_child_group;
+  if (group > 0) {
+    kill(-group, SIGHUP);
+    kill(-group, SIGCONT);
+  }
+  g_child_chain.HandOn(sig);
+  errno = saved_errno;
+}
+
+class SignalGuard {
+ public:
+  explicit SignalGuard(pid_t child) {
+    g_child_group = child;
+    for (int sig : kEndSignals) {
+      g_child_chain.Install(sig, OnEndSignal, SignalChain::Over::kAllButIgnored);
+    }
+  }
+  ~SignalGuard() {
+    g_child_chain.RemoveAll();
+    g_child_group = 0;
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+};
+
+// --- the running program ----------------------------------------------------------------------
+
+// The child and its pseudo-terminal; whatever happens, the descriptors are closed and the child
+// is reaped.
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+  int pidfd = -1;
+  bool reaped = false;
+
+  ~Child() {
+    if (master >= 0) close(master);
+    if (pidfd >= 0) close(pidfd);
+    if (pid > 0 && !reaped) {
+      // Left early (an exception): the program must not outlive its console.
+      kill(-pid, SIGHUP);
+      kill(-pid, SIGCONT);
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }
+    }
+  }
+};
+
+int MsUntil(Clock::time_point t, Clock::time_point now) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
+  return ms < 0 ? 0 : static_cast<int>(ms) + 1;
+}
+
+void WriteSome(int fd, std::string& pending) {
+  while (!pending.empty()) {
+    ssize_t n = write(fd, pending.data(), pending.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // full (EAGAIN) or gone: what is left waits or is dropped later
+    pending.erase(0, static_cast<size_t>(n));
+  }
+}
+
+// One program's run: its output is fed to the screen and the user's keys to the program until
+// the program has ended; the console is copied at a bounded rate.
+class ProgramRun {
+ public:
+  ProgramRun(Console& con, Child& child, TermScreen& screen)
+      : con_(con), front_(con.front()), child_(child), screen_(screen), buf_(kReadChunk) {
+    key_fd_ = front_.RawInputFd();
+    now_ = next_frame_ = last_output_ = last_check_ = Clock::now();
+  }
+
+  void Run() {
+    for (;;) {
+      Wait();
+      ReadOutput();
+      PassKeys();
+      CheckChild();
+      ShowFrame();
+      if (Ended()) return;
+    }
+  }
+
+ private:
+  bool Ready(int at) const { return at >= 0 && ready_ > 0 && fds_[at].revents != 0; }
+
+  // Until there is output, a key, the child's end, or a frame or check is due.
+  void Wait() {
+    int n = 0;
+    at_master_ = at_keys_ = at_pid_ = -1;
+    if (master_open_) {
+      short events = static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT));
+      fds_[at_master_ = n++] = {child_.master, events, 0};
+    }
+    if (!child_done_ && key_fd_ >= 0) fds_[at_keys_ = n++] = {key_fd_, POLLIN, 0};
+    if (!child_done_ && child_.pidfd >= 0) fds_[at_pid_ = n++] = {child_.pidfd, POLLIN, 0};
+    int timeout_ms = child_.pidfd >= 0 ? kChildCheckMs : 20;
+    if (key_fd_ < 0) timeout_ms = 10;  // scripted keys are looked for at every pass
+    if (screen_.Changed()) timeout_ms = std::min(timeout_ms, MsUntil(next_frame_, now_));
+    if (child_done_) timeout_ms = std::min(kDrainQuietMs, MsUntil(drain_end_, now_));
+    ready_ = poll(fds_, static_cast<nfds_t>(n), timeout_ms);
+    if (ready_ < 0) ready_ = 0;  // EINTR: look again
+    now_ = Clock::now();
+  }
+
+  // Everything the program has written so far, interpreted in one go.
+  void ReadOutput() {
+    got_output_ = false;
+    if (!Ready(at_master_)) return;
+    size_t have = 0;
+    for (;;) {
+      ssize_t n = read(child_.master, buf_.data() + have, buf_.size() - have);
+      if (n > 0) {
+        have += static_cast<size_t>(n);
+        if (have == buf_.size()) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // EIO: every holder of the terminal has closed it.
+      if (n == 0 || errno != EAGAIN) master_open_ = false;
+      break;
+    }
+    if (have > 0) {
+      screen_.Feed(buf_.data(), have);
+      got_output_ = true;
+      last_output_ = now_;
+    }
+  }
+
+  // The user's keys, and the terminal's answers to the program's questions, to the program.
+  void PassKeys() {
+    to_child_ += screen_.TakeReplies();
+    std::string keys;
+    if (!child_done_) {
+      if (key_fd_ < 0) {
+        // A scripted key is typed only once the program has been quiet for a moment.
+        if (now_ - last_output_ >= std::chrono::milliseconds(kScriptQuietMs)) front_.Sleep(0);
+        front_.ReadRaw(keys);
+      } else if (Ready(at_keys_)) {
+        front_.ReadRaw(keys);
+      }
+    }
+    if (!keys.empty()) {
+      if (master_open_) {
+        to_child_ += screen_.ProgramKeys(keys);
+      } else if (keys.find('\x03') != std::string::npos) {
+        kill(-child_.pid, SIGINT);  // a program that closed its terminal still hears Ctrl+C
+      }
+    }
+    if (!master_open_) {
+      to_child_.clear();
+      return;
+    }
+    WriteSome(child_.master, to_child_);
+    if (to_child_.size() > kPendingInputLimit) to_child_.clear();
+  }
+
+  void CheckChild() {
+    if (child_done_) return;
+    if (!Ready(at_pid_) && child_.pidfd >= 0 &&
+        now_ - last_check_ < std::chrono::milliseconds(kChildCheckMs)) {
+      return;
+    }
+    last_check_ = now_;
+    int status = 0;
+    pid_t r = waitpid(child_.pid, &status, WNOHANG | WUNTRACED);
+    if (r == child_.pid && WIFSTOPPED(status)) {
+      kill(-child_.pid, SIGCONT);  // no job control here to bring it back later
+    } else if (r == child_.pid || (r < 0 && errno == ECHILD)) {
+      child_.reaped = true;
+      child_done_ = true;
+      drain_end_ = now_ + std::chrono::milliseconds(kDrainLimitMs);
+    }
+  }
+
+  // At most one frame per interval while output streams in; at once when it pauses.
+  void ShowFrame() {
+    if (!screen_.Changed() || (now_ < next_frame_ && got_output_)) return;
+    screen_.CopyTo(con_);
+    con_.Flush(true);
+    next_frame_ = now_ + std::chrono::milliseconds(kFrameMs);
+  }
+
+  // The program has ended when the direct child has: what it (or a child it left behind) still
+  // writes is taken briefly, then the terminal is closed.
+  bool Ended() const {
+    if (!child_done_) return false;
+    return !master_open_ || now_ >= drain_end_ ||
+           (!got_output_ && now_ - last_output_ >= std::chrono::milliseconds(kDrainQuietMs));
+  }
+
+  Console& con_;
+  FrontEnd& front_;
+  Child& child_;
+  TermScreen& screen_;
+  std::vector<char> buf_;
+  int key_fd_ = -1;
+  pollfd fds_[3] = {};
+  int ready_ = 0, at_master_ = -1, at_keys_ = -1, at_pid_ = -1;
+  std::string to_child_;  // keys and terminal answers the program has not taken yet
+  bool master_open_ = true, child_done_ = false, got_output_ = false;
+  Clock::time_point now_, next_frame_, last_output_, last_check_, drain_end_;
+};
+
+// Why the program could not start, for the caller's message.
+bool Fail(std::string* failure, const std::string& reason) {
+  if (failure != nullptr) *failure = reason;
+  return false;
+}
+
+}  // namespace
+
+bool RunHostProcess(Console& con, const HostCommand& command, std::string* failure) {
+  const std::vector<std::string>& argv = command.argv;
+  const std::string& host_dir = command.dir;
+  if (argv.empty() || argv[0].empty()) return Fail(failure, "not found");
+  std::string path = argv[0];
+  if (path.find('/') == std::string::npos) path = FindOnHostPath(path, host_dir);
+  if (path.empty()) return Fail(failure, "not found");
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<std::string> script_args = args;
+  script_args.insert(script_args.begin(), "sh");
+  script_args[1] = path;
+  std::vector<char*> c_args = CStrings(args), c_env = CStrings(env);
+  std::vector<char*> c_script_args = CStrings(script_args);
+
+  int failure_pipe[2];
+  if (pipe2(failure_pipe, O_CLOEXEC) != 0) return Fail(failure, std::strerror(errno));
+  Child child;
+  winsize size{};
+  size.ws_row = kScreenRows;
+  size.ws_col = kScreenCols;
+  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+  if (child.pid == 0) {
+    StartChild(path.c_str(), c_args.data(), c_script_args.data(), c_env.data(), host_dir.c_str(),
+               command.stdout_fd, failure_pipe[1]);
+  }
+  int fork_error = errno;
+  close(failure_pipe[1]);
+  if (child.pid < 0) {
+    close(failure_pipe[0]);
+    child.master = -1;
+    return Fail(failure, std::strerror(fork_error));
+  }
+  // The pipe closes at a successful exec; until then the child is not yet the program.
+  StartFailure start;
+  ssize_t got;
+  while ((got = read(failure_pipe[0], &start, sizeof start)) < 0 && errno == EINTR) {
+  }
+  close(failure_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof start)) {
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.reaped = true;
+    std::string reason = std::strerror(start.error);
+    if (start.stage == 1) reason = "cannot enter " + Utf8ToCp437(host_dir) + ": " + reason;
+    return Fail(failure, reason);
+  }
+  fcntl(child.master, F_SETFL, fcntl(child.master, F_GETFL) | O_NONBLOCK);
+  fcntl(child.master, F_SETFD, FD_CLOEXEC);
+  child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
+  if (child.pidfd >= 0) fcntl(child.pidfd, F_SETFD, FD_CLOEXEC);
+
+  SignalGuard guard(child.pid);
+  TermScreen screen(con);
+  ProgramRun(con, child, screen).Run();
+  screen.Finish();
+  screen.CopyTo(con);
+  con.Flush(true);
+  return true;
+}
+
+bool IsHostProgram(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindOnHostPath(const std::string& name, const std::string& current_dir) {
+  if (name.empty() || name == "." || name == "..") return {};
+  std::vector<std::string> dirs = PathDirs(current_dir);
+  for (const std::string& dir : dirs) {
+    std::string path = dir + "/" + name;
+    if (IsHostProgram(path)) return path;
+  }
+  for (const std::string& dir : dirs) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) continue;
+    std::string found;
+    while (dirent* e = readdir(d)) {
+      if (SameIgnoringCase(e->d_name, name) && IsHostProgram(dir + "/" + e->d_name)) {
+        found = dir + "/" + e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace vdx

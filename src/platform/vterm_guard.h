@@ -1,0 +1,64 @@
+// What a host program writes, made safe for the libvterm that interprets it (Debian's 0.1.4).
+// That version reads and writes past its arrays on some ordinary output: a control sequence of
+// more than 16 parameters (a truecolour SGR), a parameter too large for its flags, a colour
+// introducer without its colour, an OSC or DCS string cut by a read or holding a NUL after its
+// ESC, a C1 control sent as UTF-8 (its width of -1 walks the cursor off the row), a UTF-8
+// sequence left open at the end of a write, a REP (repeat) of nothing or of a wide character.
+// The guard passes everything else on with the same meaning, and these shortened or dropped.
+//
+// A stream filter: the state is kept across chunks, so the output does not depend on where the
+// input was cut. After each chunk libvterm's parser is in its ground state: a sequence or UTF-8
+// character that is not complete yet is held back until it is.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+class VtermGuard {
+ public:
+  // Appends what libvterm may be given for the next bytes of the program's output.
+  void Filter(std::string_view in, std::string& out);
+
+  // libvterm 0.1.4's fixed limits, and the guard's own bounds on what it holds.
+  static constexpr size_t kMaxParams = 16;          // CSI_ARGS_MAX
+  static constexpr size_t kMaxMarks = 15;           // leader and intermediate bytes it keeps
+  static constexpr int32_t kMaxParamValue = 65535;  // far below its flag bit (1 << 31)
+  static constexpr size_t kMaxHeldParams = 256;     // more of a sequence are dropped
+  static constexpr size_t kMaxString = 1024;        // an OSC or DCS string is cut to this
+
+ private:
+  enum class State { kText, kEscape, kCsi, kString, kStringEscape };
+  enum class CsiPhase { kLeader, kParams, kIntermediates };
+  struct Param {
+    int32_t value = -1;  // -1: missing
+    bool more = false;   // followed by ':' (a sub-parameter comes next)
+  };
+
+  void Byte(uint8_t c, std::string& out);
+  void TextByte(uint8_t c, std::string& out);
+  void EscapeByte(uint8_t c, std::string& out);
+  void CsiByte(uint8_t c, std::string& out);
+  void EndUtf8(std::string& out);  // a character left open becomes U+FFFD
+  void EmitCsi(uint8_t final_byte, std::string& out) const;
+  void EmitSgr(std::string& out) const;
+  void EmitParams(size_t from, size_t to, uint8_t final_byte, std::string& out) const;
+  void EmitString(std::string& out);
+
+  State state_ = State::kText;
+  // The UTF-8 character being read: its bytes so far and how many it has in all.
+  uint8_t utf8_[4] = {};
+  int utf8_have_ = 0, utf8_need_ = 0;
+  // The escape, control sequence or string being read.
+  std::string intermediates_, leader_, string_;
+  bool dcs_ = false;  // the string is a DCS (else an OSC)
+  CsiPhase phase_ = CsiPhase::kLeader;
+  std::vector<Param> params_;
+  bool params_full_ = false;  // kMaxHeldParams reached: the rest of the parameters is dropped
+  // The last character sent is one that libvterm surely draws one cell wide: REP may repeat it.
+  bool rep_safe_ = false;
+};
+
+}  // namespace vdx

@@ -1,0 +1,43 @@
+// Checks shared by the tool tests: bytes that show a misplaced block, the screen at a place, the
+// error screen's wait, and the work files a job must leave closed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/harness.h"
+
+namespace vdx::testing {
+
+// The same numbers on every run and host, so that a failing case runs again as it failed.
+class PseudoRandom {
+ public:
+  explicit PseudoRandom(uint32_t seed) : x_(seed * 2654435761u + 12345u) {}
+  uint32_t Next() {  // 16 bits
+    x_ = x_ * 1103515245u + 12345u;
+    return x_ >> 16;
+  }
+
+ private:
+  uint32_t x_;
+};
+
+// Bytes that differ from block to block, so a block copied twice or out of order shows.
+std::string PseudoRandomBytes(size_t size, uint32_t seed = 1);
+
+// Whether the screen shows `want` from (col, row); says what it shows instead.
+::testing::AssertionResult ShowsAt(Harness& h, int col, int row, const std::string& want);
+
+// The error screen's last row while it waits for ESC.
+constexpr char kErrorWait[] = "[ESC] .... Continue";
+
+// Once the error screen waits, checks that it shows `message` and answers ESC; `seen` says
+// whether the message was there. The ESC comes after the screen's next pause, so the flush
+// before its wait cannot eat it.
+void ExpectError(Harness& h, const std::string& message, bool* seen);
+
+// Whether both of the session's work files are closed; says which one is open.
+::testing::AssertionResult WorkFilesClosed(Harness& h);
+
+}  // namespace vdx::testing
