@@ -2,6 +2,7 @@
 #include <string>
 
 #include "interpreter/command.h"
+#include "interpreter/devices.h"
 
 namespace vdx::interp {
 namespace {
@@ -47,6 +48,10 @@ void MakeDirCommand(Session& s, std::string_view args, Output&) {
     return;
   }
   if (!KnownDrive(s, name)) return;
+  if (DeviceOf(s.dos, name) != Device::kNone) {
+    Say(s, "Unable to create directory");  // the name is a device's
+    return;
+  }
   s.dos.MkDir(name);
   if (s.dos.IOResult() != 0) Say(s, "Unable to create directory");
 }

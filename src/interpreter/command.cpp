@@ -2,13 +2,29 @@
 
 #include <vector>
 
+#include "interpreter/devices.h"
 #include "platform/keys.h"
 #include "platform/letter_case.h"
+#include "shell/messages.h"
 
 namespace vdx::interp {
 
 bool Output::Redirect(std::string_view dos_name, bool append) {
   name_ = std::string(dos_name);
+  switch (DeviceOf(s_.dos, name_)) {
+    case Device::kNul:
+      kind_ = Kind::kDiscard;
+      return true;
+    case Device::kCon:
+      kind_ = Kind::kConsole;
+      return true;
+    case Device::kPrinter:
+    case Device::kSerial:
+      Say(s_, WriteFault(name_));
+      return false;
+    case Device::kNone:
+      break;
+  }
   file_.Assign(name_);
   if (append) {
     file_.Append();
@@ -19,14 +35,22 @@ bool Output::Redirect(std::string_view dos_name, bool append) {
     Say(s_, "File creation error - " + name_);
     return false;
   }
-  redirected_ = true;
+  kind_ = Kind::kFile;
   return true;
 }
 
 void Output::Write(std::string_view text) {
-  if (!redirected_) {
-    s_.con.Write(text);
-    return;
+  switch (kind_) {
+    case Kind::kConsole:
+      s_.con.Write(text);
+      return;
+    case Kind::kCapture:
+      captured_.append(text);
+      return;
+    case Kind::kDiscard:
+      return;
+    case Kind::kFile:
+      break;
   }
   if (write_error_ != 0) return;
   file_.Write(text);
@@ -34,34 +58,39 @@ void Output::Write(std::string_view text) {
 }
 
 void Output::Line(std::string_view text) {
-  if (!redirected_) {
+  if (ToConsole()) {
     s_.con.WriteLn(text);
     return;
   }
   std::string line(text);
-  line += "\r\n";
+  line += kind_ == Kind::kCapture ? "\n" : "\r\n";
   Write(line);
 }
 
 int Output::LendHandle() {
-  return redirected_ ? file_.LendHandle() : -1;
+  return kind_ == Kind::kFile ? file_.LendHandle() : -1;
 }
 
 void Output::TakeHandleBack() {
-  if (redirected_) file_.TakeHandleBack();
+  if (kind_ == Kind::kFile) file_.TakeHandleBack();
 }
 
 void Output::Finish() {
-  if (!redirected_) return;
+  if (kind_ != Kind::kFile) return;
   file_.Close();
   int close_error = s_.dos.IOResult();
   if (write_error_ == 0) write_error_ = close_error;
-  redirected_ = false;
+  kind_ = Kind::kConsole;
   if (write_error_ == kIoWriteError) {
     Say(s_, "Insufficient disk space - " + name_);
   } else if (write_error_ != 0) {
     Say(s_, "Write fault error writing " + name_);
   }
+}
+
+std::string DriveFull(Session& s, const std::string& target) {
+  auto path = s.dos.Canonicalize(target);
+  return DriveFullMessage(path ? path->drive : s.dos.CurrentDrive());
 }
 
 void Say(Session& s, std::string_view message) {
@@ -138,6 +167,21 @@ std::string JoinName(std::string_view dir, std::string_view name) {
   return out;
 }
 
+std::vector<MatchedFile> MatchingFiles(Session& s, std::string_view pattern) {
+  auto [dir, file] = Dos::SplitDirFile(pattern);
+  std::vector<MatchedFile> out;
+  if (auto listed = s.dos.ListDir(dir)) {
+    for (auto& e : *listed) {
+      if (e.is_dir || e.name.empty() || e.name[0] == '.') continue;
+      if (Dos::MatchesWildcard(file, e.name)) {
+        out.push_back({JoinName(dir, e.name), std::move(e)});
+      }
+    }
+  }
+  s.dos.IOResult();
+  return out;
+}
+
 bool BreakPressed(Session& s) {
   Console& con = s.con;
   if (!con.KeyPressed()) return false;
@@ -154,12 +198,23 @@ bool BreakPressed(Session& s) {
   if (brk) {
     if (con.WhereX() > 1) con.WriteLn();
     Say(s, "^C");
+    s.command.break_seen = true;
   }
   return brk;
 }
 
-char AskKey(Session& s, std::string_view answers) {
+char AskKey(Session& s, std::string_view answers, bool keyboard_only) {
   Console& con = s.con;
+  // Piped or redirected answers first ("ECHO Y | DEL *.*"); the keyboard when they run out.
+  while (s.command.answers && !keyboard_only) {
+    int k = s.command.answers();
+    if (k < 0) break;
+    char c = AsciiUpper(static_cast<char>(k));
+    if (answers.find(c) != std::string_view::npos) {
+      con.WriteLn(std::string(1, c));
+      return c;
+    }
+  }
   for (;;) {
     uint8_t k = con.ReadKey();
     if (k == kExtendedKey) {  // its scan code is no answer
@@ -173,6 +228,11 @@ char AskKey(Session& s, std::string_view answers) {
       return c;
     }
   }
+}
+
+char AskOverwrite(Session& s, const std::string& target) {
+  s.con.Write("Overwrite " + target + " (Yes/No/All)?");
+  return AskKey(s, "YAN");
 }
 
 std::string Thousands(uint64_t value) {

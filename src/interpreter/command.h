@@ -10,31 +10,71 @@
 
 namespace vdx::interp {
 
-// A command's standard output: the console, or a file named after ">" or ">>".
+// A command's standard output: the console, a file named after ">" or ">>", the memory that
+// carries it to the next command of a pipe, or nothing (NUL).
 class Output {
  public:
   explicit Output(Session& s) : s_(s), file_(s.dos) {}
-  // Opens the file; false (the reason printed) when it cannot be created.
+  // Opens the file, or the device the name stands for; false (the reason printed) when it
+  // cannot be created.
   bool Redirect(std::string_view dos_name, bool append);
-  bool ToConsole() const { return !redirected_; }
+  // Keeps what is written, for the next command of a pipe.
+  void Capture() { kind_ = Kind::kCapture; }
+  bool ToConsole() const { return kind_ == Kind::kConsole; }
+  bool Captures() const { return kind_ == Kind::kCapture; }
+  bool Discards() const { return kind_ == Kind::kDiscard; }
+  std::string TakeCaptured() { return std::move(captured_); }
   void Write(std::string_view text);
+  // A line: ended by CR LF on the screen and in a file, by LF alone in a pipe, where the next
+  // command may be a Linux program.
   void Line(std::string_view text = {});
-  // For a host program that writes into the file itself: -1 on the console.
+  // For a host program that writes into the file itself: -1 when it is no file.
   int LendHandle();
   void TakeHandleBack();
   // Closes the file; a write that did not all reach it is reported.
   void Finish();
 
  private:
+  enum class Kind { kConsole, kFile, kCapture, kDiscard };
   Session& s_;
   TextFile file_;
   std::string name_;
-  bool redirected_ = false;
+  Kind kind_ = Kind::kConsole;
+  std::string captured_;
   int write_error_ = 0;
+};
+
+// A command's standard input: the keyboard (lines typed until Ctrl+Z), or bytes from a file
+// named after "<" or from the command before it in a pipe.
+class Input {
+ public:
+  explicit Input(Session& s) : s_(&s) {}
+  Input(Session& s, std::string bytes) : s_(&s), console_(false), bytes_(std::move(bytes)) {}
+  bool FromConsole() const { return console_; }
+  // The next line without its line end; false at the end of the text (Ctrl+Z ends it too) or
+  // when Ctrl+C was typed at the keyboard.
+  bool ReadLine(std::string& line);
+  // Every line left, each ended by CR LF.
+  std::string ReadAllLines();
+  // The bytes left, for a host program.
+  std::string TakeBytes();
+  // The next byte of redirected input, -1 at its end (and always for the keyboard).
+  int ReadByte();
+
+ private:
+  Session* s_;
+  bool console_ = true;
+  bool at_end_ = false;
+  std::string bytes_;
+  size_t pos_ = 0;
 };
 
 // A message of the interpreter itself: always on the console, never into a redirected file.
 void Say(Session& s, std::string_view message);
+
+// A full drive, in the words every tool uses for it: "Drive D: is full", the drive `target`
+// is on.
+std::string DriveFull(Session& s, const std::string& target);
 
 // What a drive letter that names no drive gets, from DIR, CD and a drive change alike.
 inline constexpr std::string_view kInvalidDrive = "Invalid drive specified";
@@ -46,12 +86,24 @@ std::string_view Trim(std::string_view text);
 
 // dir + name, with a "\" between them when dir needs one.
 std::string JoinName(std::string_view dir, std::string_view name);
+// A file that a pattern matched: its name as messages show it (the directory as typed, the
+// name as listed) and its entry, which is what is opened: a listed name is not parsed again.
+struct MatchedFile {
+  std::string shown;
+  Dos::DirEntry entry;
+};
+// The files a pattern with wildcards matches in its directory, in name order; hidden ones
+// (names starting with ".") and directories left out.
+std::vector<MatchedFile> MatchingFiles(Session& s, std::string_view pattern);
 
 // True when Ctrl+C is waiting: the output is cut short as on DOS. Other keys stay typed ahead.
 bool BreakPressed(Session& s);
 // Waits for one of the letters in `answers` (upper case; lower case accepted), echoes it and
-// ends the line. Esc gives the last letter.
-char AskKey(Session& s, std::string_view answers);
+// ends the line. Esc gives the last letter. The command's redirected input answers first,
+// unless `keyboard_only`.
+char AskKey(Session& s, std::string_view answers, bool keyboard_only = false);
+// "Overwrite NAME (Yes/No/All)?": 'Y', 'N' or 'A'.
+char AskOverwrite(Session& s, const std::string& target);
 
 // "1,234,567"
 std::string Thousands(uint64_t value);
@@ -66,11 +118,23 @@ void ChangeDrive(Session& s, char letter);
 void DeleteCommand(Session& s, std::string_view args, Output& out);
 void RenameCommand(Session& s, std::string_view args, Output& out);
 void CopyCommand(Session& s, std::string_view args, Output& out);
+// The COPY forms that join sources into one file (with "+" or wildcards), name a device (NUL,
+// CON, PRN, ...) or ask for text mode (/A); false for every other form, which CopyCommand
+// copies itself.
+bool CopyJoinOrDevice(Session& s, std::string_view args, Output& out);
 void TypeCommand(Session& s, std::string_view args, Output& out);
+// TYPE of a device: NUL is empty, CON the lines typed until Ctrl+Z; false for no device.
+bool TypeDevice(Session& s, const std::string& name, Output& out);
 void EchoCommand(Session& s, std::string_view args, Output& out);
 void ClsCommand(Session& s, std::string_view args, Output& out);
 void VerCommand(Session& s, std::string_view args, Output& out);
 void SetCommand(Session& s, std::string_view args, Output& out);
 void PathCommand(Session& s, std::string_view args, Output& out);
+// Commands that read their standard input.
+void DateCommand(Session& s, std::string_view args, Input& in, Output& out);
+void TimeCommand(Session& s, std::string_view args, Input& in, Output& out);
+void MoreCommand(Session& s, std::string_view args, Input& in, Output& out);
+void FindCommand(Session& s, std::string_view args, Input& in, Output& out);
+void SortCommand(Session& s, std::string_view args, Input& in, Output& out);
 
 }  // namespace vdx::interp

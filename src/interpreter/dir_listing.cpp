@@ -1,7 +1,8 @@
-// DIR: the normal listing, /W, /P, /B, /O and /A.
+// DIR: the normal listing, /W, /P, /B, /O, /A, /S and /L.
 #include <time.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct DirOptions {
   bool bare = false;
   bool sorted = false;
   std::string order = "N";
+  bool subdirs = false;
+  bool lower = false;
   bool attrs_given = false;
   std::string attrs;  // letters, each required or, after "-", excluded
   std::string names;
@@ -46,6 +49,10 @@ bool ParseDirArgs(Session& s, std::string_view args, DirOptions& o) {
       o.pause = true;
     } else if (letter == 'B' && rest.empty()) {
       o.bare = true;
+    } else if (letter == 'S' && rest.empty()) {
+      o.subdirs = true;
+    } else if (letter == 'L' && rest.empty()) {
+      o.lower = true;
     } else if (letter == 'O' && rest.find_first_not_of("-NESDG") == std::string::npos) {
       o.sorted = true;
       o.order = rest.empty() ? "GN" : rest;
@@ -192,6 +199,7 @@ class Lister {
       s_.con.WriteLn();
       if (k == kCtrlC) {
         Say(s_, "^C");
+        s_.command.break_seen = true;
         return false;
       }
     }
@@ -209,6 +217,127 @@ std::string WideName(const Dos::DirEntry& e) {
   return e.is_dir ? "[" + e.name + "]" : e.name;
 }
 
+// The entries of one directory that the listing shows, in its order; nullopt when the
+// directory cannot be read.
+std::optional<std::vector<Dos::DirEntry>> ShownEntries(Session& s, const DirOptions& o,
+                                                       const std::string& dir,
+                                                       const std::string& pattern) {
+  auto listed = s.dos.ListDir(dir);
+  if (!listed) return std::nullopt;
+  std::vector<Dos::DirEntry> entries;
+  for (auto& e : *listed) {
+    if (Selected(o, e) && Dos::MatchesWildcard(pattern, e.name)) entries.push_back(e);
+  }
+  if (o.sorted) SortEntries(o.order, entries);
+  if (o.lower) {
+    for (auto& e : entries) e.name = Lower(e.name);
+  }
+  return entries;
+}
+
+std::string CountLine(uint64_t files, uint64_t bytes) {
+  return PadLeft(Thousands(files), 9) + " file(s)" + PadLeft(Thousands(bytes), 15) + " bytes";
+}
+
+// One directory's entries, one to a line or /W's columns; counts its files and their bytes.
+// False when the user stopped the listing.
+bool ListEntries(Lister& lister, const DirOptions& o, const std::vector<Dos::DirEntry>& entries,
+                 uint64_t& files, uint64_t& bytes) {
+  std::string row;
+  for (const auto& e : entries) {
+    if (!e.is_dir) ++files, bytes += e.size_bytes;
+    if (!o.wide) {
+      if (!lister.Line(EntryLine(e))) return false;
+      continue;
+    }
+    std::string cell = WideName(e);
+    size_t width = (cell.size() / 16 + 1) * 16;
+    if (!row.empty() && row.size() + width > 80) {
+      if (!lister.Line(row)) return false;
+      row.clear();
+    }
+    row += PadRight(cell, width);
+    if (row.size() >= 80) {
+      row.erase(row.find_last_not_of(' ') + 1);  // a full row must not wrap into a blank one
+      if (!lister.Line(row)) return false;
+      row.clear();
+    }
+  }
+  if (!row.empty()) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!lister.Line(row)) return false;
+  }
+  return true;
+}
+
+// /S: the directory, then each subdirectory below it, depth first in name order. A link to a
+// directory is listed but not entered: one that points to a parent would never end.
+std::vector<std::string> Tree(Session& s, const std::string& top) {
+  std::vector<std::string> order, stack{top};
+  while (!stack.empty()) {
+    std::string dir = std::move(stack.back());
+    stack.pop_back();
+    order.push_back(dir);
+    auto listed = s.dos.ListDir(dir);
+    if (!listed) continue;
+    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+      if (!it->is_dir || Dos::HasWildcards(it->name)) continue;
+      std::string sub = JoinName(dir, it->name);
+      if (!s.dos.IsLink(sub)) stack.push_back(sub);
+    }
+  }
+  return order;
+}
+
+void FreeLine(Session& s, Lister& lister, char drive) {
+  int64_t free_bytes = s.dos.DiskFree(drive - 'A' + 1);
+  if (free_bytes < 0) free_bytes = 0;
+  lister.Line(PadLeft(Thousands(static_cast<uint64_t>(free_bytes)), 32) + " bytes free");
+}
+
+// DIR /S: every directory of the tree that has matching entries, under its own heading, and
+// the total of them all.
+void ListTree(Session& s, const DirOptions& o, const std::string& top, const std::string& pattern,
+              const DosPath& where, Output& out) {
+  Lister lister(s, out, o.pause);
+  const Drive* drive = s.dos.FindDrive(where.drive);
+  bool headed = false;
+  uint64_t files = 0, bytes = 0;
+  for (const std::string& dir : Tree(s, top)) {
+    auto entries = ShownEntries(s, o, dir, pattern);
+    if (!entries || entries->empty()) continue;
+    std::string shown = s.dos.DiskCase(dir).value_or(where).ToString();
+    if (o.lower) shown = Lower(shown);
+    if (o.bare) {
+      for (const auto& e : *entries) {
+        if (!lister.Line(JoinName(shown, e.name))) return;
+      }
+      headed = true;
+      continue;
+    }
+    if (!headed && !lister.Line(std::string(" Volume in drive ") + where.drive + " is " +
+                                (drive ? drive->host_root() : std::string("?")))) {
+      return;
+    }
+    headed = true;
+    uint64_t dir_files = 0, dir_bytes = 0;
+    if (!lister.Line(" Directory of " + shown) || !lister.Line("") ||
+        !ListEntries(lister, o, *entries, dir_files, dir_bytes) ||
+        !lister.Line(CountLine(dir_files, dir_bytes)) || !lister.Line("")) {
+      return;
+    }
+    files += dir_files;
+    bytes += dir_bytes;
+  }
+  if (!headed) {
+    Say(s, "File not found");
+    return;
+  }
+  if (o.bare) return;
+  if (!lister.Line("Total files listed:") || !lister.Line(CountLine(files, bytes))) return;
+  FreeLine(s, lister, where.drive);
+}
+
 }  // namespace
 
 void DirCommand(Session& s, std::string_view args, Output& out) {
@@ -221,14 +350,16 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     Say(s, err == kIoInvalidDrive ? kInvalidDrive : "Path not found");
     return;
   }
-  auto listed = s.dos.ListDir(t.dir);
-  std::vector<Dos::DirEntry> entries;
-  if (listed) {
-    for (auto& e : *listed) {
-      if (Selected(o, e) && Dos::MatchesWildcard(t.pattern, e.name)) entries.push_back(e);
+  if (o.subdirs) {
+    if (!s.dos.IsDirectory(t.dir.empty() ? "." : t.dir)) {
+      Say(s, "Path not found");
+      return;
     }
+    ListTree(s, o, t.dir.empty() ? s.dos.CurrentDir() : t.dir, t.pattern, *where, out);
+    return;
   }
-  if (o.sorted) SortEntries(o.order, entries);
+  auto listed = ShownEntries(s, o, t.dir, t.pattern);
+  std::vector<Dos::DirEntry> entries = listed ? *listed : std::vector<Dos::DirEntry>{};
 
   Lister lister(s, out, o.pause);
   if (o.bare) {
@@ -258,37 +389,9 @@ void DirCommand(Session& s, std::string_view args, Output& out) {
     return;
   }
   uint64_t files = 0, bytes = 0;
-  std::string row;
-  for (const auto& e : entries) {
-    if (!e.is_dir) ++files, bytes += e.size_bytes;
-    if (!o.wide) {
-      if (!lister.Line(EntryLine(e))) return;
-      continue;
-    }
-    std::string cell = WideName(e);
-    size_t width = (cell.size() / 16 + 1) * 16;
-    if (!row.empty() && row.size() + width > 80) {
-      if (!lister.Line(row)) return;
-      row.clear();
-    }
-    row += PadRight(cell, width);
-    if (row.size() >= 80) {
-      row.erase(row.find_last_not_of(' ') + 1);  // a full row must not wrap into a blank one
-      if (!lister.Line(row)) return;
-      row.clear();
-    }
-  }
-  if (!row.empty()) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    if (!lister.Line(row)) return;
-  }
-  int64_t free_bytes = s.dos.DiskFree(where->drive - 'A' + 1);
-  if (free_bytes < 0) free_bytes = 0;
-  if (!lister.Line(PadLeft(Thousands(files), 9) + " file(s)" + PadLeft(Thousands(bytes), 15) +
-                   " bytes")) {
-    return;
-  }
-  lister.Line(PadLeft(Thousands(static_cast<uint64_t>(free_bytes)), 32) + " bytes free");
+  if (!ListEntries(lister, o, entries, files, bytes)) return;
+  if (!lister.Line(CountLine(files, bytes))) return;
+  FreeLine(s, lister, where->drive);
 }
 
 }  // namespace vdx::interp

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "interpreter/command.h"
+#include "interpreter/devices.h"
 #include "platform/dos_file.h"
 #include "platform/letter_case.h"
 #include "shell/helpers.h"
-#include "shell/messages.h"
 
 namespace vdx::interp {
 namespace {
@@ -141,6 +141,10 @@ void DeleteCommand(Session& s, std::string_view args, Output&) {
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
+  if (DeviceOf(s.dos, names[0]) != Device::kNone) {
+    Say(s, "File not found");  // no file stands behind a device's name
+    return;
+  }
   std::string files = FilesOf(s, names[0]);
   std::string_view file = Dos::SplitDirFile(files).file;
   if (file.empty() || AllFiles(file)) {
@@ -182,7 +186,13 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
   }
   auto [dir, file] = Dos::SplitDirFile(names[0]);
   if (!Dos::HasWildcards(file)) {  // a directory may be renamed too
-    s.dos.RenameFile(JoinName(dir, file), JoinName(dir, ApplyPattern(file, names[1])));
+    std::string from = JoinName(dir, file);
+    std::string to = JoinName(dir, ApplyPattern(file, names[1]));
+    if (DeviceOf(s.dos, from) != Device::kNone || DeviceOf(s.dos, to) != Device::kNone) {
+      Say(s, "Duplicate file name or file not found");  // a device is no file, and its name taken
+      return;
+    }
+    s.dos.RenameFile(from, to);
     int code = s.dos.IOResult();
     if (code == kIoPathNotFound) {
       Say(s, "Path not found");
@@ -200,7 +210,9 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
   for (const auto& entry : set.entries) {
     // A "?" kept from the shown name stands for what no DOS name can hold: no name is made of it.
     std::string new_name = ApplyPattern(entry.name, names[1]);
-    if (new_name.find('?') != std::string::npos) {
+    // A device's name is taken: no file gets it.
+    if (new_name.find('?') != std::string::npos ||
+        DeviceOf(s.dos, JoinName(dir, new_name)) != Device::kNone) {
       failed = true;
       continue;
     }
@@ -218,12 +230,6 @@ void RenameCommand(Session& s, std::string_view args, Output&) {
 namespace {
 
 enum class CopyResult { kCopied, kSkipped, kStop };
-
-// In the words every tool uses for a drive that is full.
-std::string DriveFull(Session& s, const std::string& target) {
-  auto path = s.dos.Canonicalize(target);
-  return DriveFullMessage(path ? path->drive : s.dos.CurrentDrive());
-}
 
 struct CopyJob {
   Session& s;
@@ -308,8 +314,7 @@ CopyResult CopyOne(CopyJob& job, const Source& source, const Target& target) {
     return CopyResult::kStop;
   }
   if (existing && job.ask_overwrite && !job.overwrite_all) {
-    s.con.Write("Overwrite " + target.shown + " (Yes/No/All)?");
-    char answer = AskKey(s, "YAN");
+    char answer = AskOverwrite(s, target.shown);
     if (answer == 'N') return CopyResult::kSkipped;
     if (answer == 'A') job.overwrite_all = true;
   }
@@ -339,8 +344,9 @@ CopyResult CopyOne(CopyJob& job, const Source& source, const Target& target) {
 }  // namespace
 
 // COPY source [destination]: one file, or with wildcards many, into a directory, to a name, or
-// by a pattern ("*.BAK"); several files to one plain name are joined into it, as on DOS.
+// by a pattern ("*.BAK"). Joins, devices and text mode: CopyJoinOrDevice.
 void CopyCommand(Session& s, std::string_view args, Output& out) {
+  if (CopyJoinOrDevice(s, args, out)) return;
   std::vector<std::string> names;
   std::string switches;
   if (!NamesAndSwitches(s, args, "YVAB", 2, names, switches)) return;
@@ -358,49 +364,24 @@ void CopyCommand(Session& s, std::string_view args, Output& out) {
                   (!Dos::HasWildcards(dest) && s.dos.IsDirectory(dest));
   DirAndFile dest_parts = Dos::SplitDirFile(dest);
   bool by_pattern = !into_dir && Dos::HasWildcards(dest_parts.file);
-  bool join = !into_dir && !by_pattern && (set.wildcards || set.names.size() > 1);
 
   auto source = [&](size_t i) { return Source{set.entries[i], JoinName(set.dir, set.names[i])}; };
   int copied = 0;
-  if (join) {
-    // All sources, one after the other, into the one target.
-    CopyResult r = CopyOne(job, source(0), Target{dest, std::nullopt});
-    if (r == CopyResult::kCopied) {
-      copied = 1;
-      if (set.wildcards) out.Line(set.names[0]);
-      File to(s.dos);
-      to.Assign(dest);
-      int mode = s.dos.file_mode;
-      s.dos.file_mode = 2;
-      to.Reset(1);
-      s.dos.file_mode = mode;
-      to.Seek(to.FileSize());
-      std::optional<Dos::DirEntry> joined = s.dos.Entry(dest);
-      for (size_t i = 1; i < set.entries.size(); ++i) {
-        if (joined && s.dos.SameFile(set.entries[i], *joined)) continue;
-        if (set.wildcards) out.Line(set.names[i]);
-        if (!CopyBytes(job, source(i), to, dest)) break;
-      }
-      to.Close();
-      s.dos.IOResult();
+  for (size_t i = 0; i < set.entries.size(); ++i) {
+    const Dos::DirEntry& entry = set.entries[i];
+    const std::string& name = set.names[i];
+    Target target{dest, std::nullopt};
+    if (into_dir) {
+      target.shown = JoinName(dest, name);
+      // No DOS name reaches this source: its copy keeps the host name it has.
+      if (!entry.nameable) target.place = s.dos.PlaceIn(dest.empty() ? "." : dest, entry);
+    } else if (by_pattern) {
+      target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.file));
     }
-  } else {
-    for (size_t i = 0; i < set.entries.size(); ++i) {
-      const Dos::DirEntry& entry = set.entries[i];
-      const std::string& name = set.names[i];
-      Target target{dest, std::nullopt};
-      if (into_dir) {
-        target.shown = JoinName(dest, name);
-        // No DOS name reaches this source: its copy keeps the host name it has.
-        if (!entry.nameable) target.place = s.dos.PlaceIn(dest.empty() ? "." : dest, entry);
-      } else if (by_pattern) {
-        target.shown = JoinName(dest_parts.dir, ApplyPattern(name, dest_parts.file));
-      }
-      if (set.wildcards) out.Line(name);
-      CopyResult r = CopyOne(job, source(i), target);
-      if (r == CopyResult::kStop) break;
-      if (r == CopyResult::kCopied) ++copied;
-    }
+    if (set.wildcards) out.Line(name);
+    CopyResult r = CopyOne(job, source(i), target);
+    if (r == CopyResult::kStop) break;
+    if (r == CopyResult::kCopied) ++copied;
   }
   out.Line(PadLeft(std::to_string(copied), 9) + " file(s) copied");
 }
@@ -410,6 +391,7 @@ void TypeCommand(Session& s, std::string_view args, Output& out) {
   std::string switches;
   if (!NamesAndSwitches(s, args, "", 1, names, switches)) return;
   const std::string& name = names[0];
+  if (TypeDevice(s, name, out)) return;
   if (Dos::HasWildcards(name)) {
     Say(s, "Invalid filename");
     return;

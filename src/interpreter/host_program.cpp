@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/io_engine.h"
 
@@ -16,16 +17,26 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view line) {
+std::vector<std::string> SplitWords(std::string_view line, std::vector<std::vector<bool>>* quoted) {
   std::vector<std::string> words;
   std::string word;
+  std::vector<bool> mask;  // which bytes of `word` were quoted or escaped
   bool in_word = false;
+  auto add = [&](char c, bool literal) {
+    word += c;
+    mask.push_back(literal);
+  };
+  auto end_word = [&] {
+    words.push_back(std::move(word));
+    if (quoted != nullptr) quoted->push_back(std::move(mask));
+    word.clear();
+    mask.clear();
+  };
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
     if (IsBlank(c)) {
-      if (in_word) words.push_back(std::move(word));
-      word.clear();
+      if (in_word) end_word();
       in_word = false;
       ++i;
       continue;
@@ -34,27 +45,27 @@ std::vector<std::string> SplitWords(std::string_view line) {
     if (c == '\'') {
       size_t close = line.find('\'', i + 1);
       if (close == std::string_view::npos) close = line.size();  // an open quote runs to the end
-      word.append(line.substr(i + 1, close - i - 1));
+      for (char q : line.substr(i + 1, close - i - 1)) add(q, true);
       i = close + 1;
     } else if (c == '"') {
       for (++i; i < line.size() && line[i] != '"'; ++i) {
         if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
           ++i;
         }
-        word += line[i];
+        add(line[i], true);
       }
       ++i;
     } else if (c == '\\' && i + 1 < line.size() &&
                (IsBlank(line[i + 1]) || line[i + 1] == '\'' || line[i + 1] == '"' ||
                 line[i + 1] == '\\')) {
-      word += line[i + 1];
+      add(line[i + 1], true);
       i += 2;
     } else {
-      word += c;
+      add(c, false);
       ++i;
     }
   }
-  if (in_word) words.push_back(std::move(word));
+  if (in_word) end_word();
   return words;
 }
 
@@ -72,13 +83,12 @@ std::string FindHostProgram(Session& s, std::string_view word) {
   return FindOnHostPath(name, s.dos.CurrentHostDir());
 }
 
-bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
-                    int stdout_fd) {
-  if (argv.empty() || argv[0].empty()) return false;
+bool RunHostProgram(Session& s, const HostCommand& command, HostExit* ended) {
+  if (command.argv.empty() || command.argv[0].empty()) return false;
   std::string failure;
   s.dos.Io().FlushAll();  // the program may read what vdx has written
-  if (RunHostProcess(s.con, {argv, host_dir, stdout_fd}, &failure)) return true;
-  s.con.WriteLn("Cannot run " + Utf8ToCp437(argv[0]) + ": " + failure);
+  if (RunHostProcess(s.con, command, &failure, ended)) return true;
+  s.con.WriteLn("Cannot run " + Utf8ToCp437(command.argv[0]) + ": " + failure);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_process.h"
 #include "shell/session.h"
 
 namespace vdx {
@@ -12,8 +13,10 @@ namespace vdx {
 // Splits a command line into words as a shell does: blanks separate, single and double quotes
 // group words ('' is an empty word), a backslash escapes a quote, a blank or a backslash. Before
 // any other character a backslash is an ordinary one, so that DOS paths (C:\BIN\TOOL) keep
-// theirs. No globbing, no variables.
-std::vector<std::string> SplitWords(std::string_view line);
+// theirs. No globbing, no variables. `quoted`, when given, gets for each word which of its
+// bytes were quoted or escaped (literal characters, for wildcard expansion).
+std::vector<std::string> SplitWords(std::string_view line,
+                                    std::vector<std::vector<bool>>* quoted = nullptr);
 
 // The host path of the program that a command word (as typed, code page 437) names: a program on
 // the host's PATH found without regard to letter case (the exact case wins), a host path with
@@ -21,11 +24,10 @@ std::vector<std::string> SplitWords(std::string_view line);
 // when there is none or it is no executable file.
 std::string FindHostProgram(Session& s, std::string_view word);
 
-// Runs argv (host strings in UTF-8; argv[0] a host path, or a name looked up on PATH) in host_dir
-// inside the console, as RunHostProcess does; with stdout_fd >= 0 its standard output goes there
-// (redirection). Returns false, after printing "Cannot run <name>: <reason>" in the console,
-// when it cannot be started.
-bool RunHostProgram(Session& s, const std::vector<std::string>& argv, const std::string& host_dir,
-                    int stdout_fd = -1);
+// Runs the command inside the console as RunHostProcess does, once what vdx has written has
+// reached its files; a pipe or a redirection gives its standard input and output. Returns false,
+// after printing "Cannot run <name>: <reason>" in the console, when it cannot be started;
+// otherwise `ended` (when given) tells how it ended.
+bool RunHostProgram(Session& s, const HostCommand& command, HostExit* ended = nullptr);
 
 }  // namespace vdx

@@ -1,111 +1,71 @@
 #include "interpreter/interpreter.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "interpreter/batch.h"
 #include "interpreter/command.h"
+#include "interpreter/command_line.h"
+#include "interpreter/devices.h"
+#include "interpreter/help_texts.h"
 #include "interpreter/host_program.h"
-#include "platform/cp437.h"
+#include "interpreter/run.h"
+#include "platform/dos_file.h"
 #include "platform/letter_case.h"
+#include "shell/helpers.h"
 
 namespace vdx {
+namespace interp {
 namespace {
 
-using interp::Output;
-using interp::Say;
-
-// The line without its redirections, and where the output goes.
-struct ParsedLine {
-  std::string command;
-  std::string target;  // empty: the console
-  bool append = false;
-  bool ok = true;
-};
-
-// Finds ">" and ">>" outside quotes (a quote counts only when it is closed: "it's" is no quote);
-// the name follows, blanks allowed before it. The last one wins, as on DOS.
-ParsedLine ParseRedirection(std::string_view line) {
-  ParsedLine p;
-  char quote = 0;
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-      p.command += c;
-      ++i;
-      continue;
-    }
-    if ((c == '"' || c == '\'') && line.find(c, i + 1) != std::string_view::npos) {
-      quote = c;
-      p.command += c;
-      ++i;
-      continue;
-    }
-    if (c != '>') {
-      p.command += c;
-      ++i;
-      continue;
-    }
-    p.append = i + 1 < line.size() && line[i + 1] == '>';
-    i += p.append ? 2 : 1;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    std::string name;
-    bool in_quotes = false;
-    while (i < line.size()) {
-      char d = line[i];
-      if (d == '"') {
-        in_quotes = !in_quotes;
-      } else if (!in_quotes && (d == ' ' || d == '\t' || d == '>' || d == '<' || d == '|')) {
-        break;
-      } else {
-        name += d;
-      }
-      ++i;
-    }
-    if (name.empty()) p.ok = false;
-    p.target = name;
-  }
-  if (!p.target.empty()) {
-    // "ECHO hi > A.TXT" writes "hi", not "hi ".
-    while (!p.command.empty() && (p.command.back() == ' ' || p.command.back() == '\t')) {
-      p.command.pop_back();
-    }
-  }
-  return p;
-}
-
 using Builtin = void (*)(Session&, std::string_view, Output&);
+using Filter = void (*)(Session&, std::string_view, Input&, Output&);
+using Statement = void (*)(Session&, std::string_view, Streams, Batch*);
 
 struct BuiltinEntry {
   const char* name;
-  Builtin run;
-  bool reads_files;  // its arguments name files it reads: no redirection onto them
+  Builtin run = nullptr;          // writes only
+  Filter filter = nullptr;        // also reads its standard input
+  Statement statement = nullptr;  // runs other commands, or steers a batch file
+  bool reads_files = false;       // its arguments name files it reads: no redirection onto them
 };
 
 void Nothing(Session&, std::string_view, Output&) {}
 
 constexpr BuiltinEntry kBuiltins[] = {
-    {"DIR", interp::DirCommand, false},
-    {"CD", interp::ChangeDirCommand, false},
-    {"CHDIR", interp::ChangeDirCommand, false},
-    {"MD", interp::MakeDirCommand, false},
-    {"MKDIR", interp::MakeDirCommand, false},
-    {"RD", interp::RemoveDirCommand, false},
-    {"RMDIR", interp::RemoveDirCommand, false},
-    {"DEL", interp::DeleteCommand, false},
-    {"ERASE", interp::DeleteCommand, false},
-    {"REN", interp::RenameCommand, false},
-    {"RENAME", interp::RenameCommand, false},
-    {"COPY", interp::CopyCommand, true},
-    {"TYPE", interp::TypeCommand, true},
-    {"ECHO", interp::EchoCommand, false},
-    {"CLS", interp::ClsCommand, false},
-    {"VER", interp::VerCommand, false},
-    {"SET", interp::SetCommand, false},
-    {"PATH", interp::PathCommand, false},
-    {"EXIT", Nothing, false},
-    {"REM", Nothing, false},
+    {"DIR", DirCommand},
+    {"CD", ChangeDirCommand},
+    {"CHDIR", ChangeDirCommand},
+    {"MD", MakeDirCommand},
+    {"MKDIR", MakeDirCommand},
+    {"RD", RemoveDirCommand},
+    {"RMDIR", RemoveDirCommand},
+    {"DEL", DeleteCommand},
+    {"ERASE", DeleteCommand},
+    {"REN", RenameCommand},
+    {"RENAME", RenameCommand},
+    {"COPY", CopyCommand, nullptr, nullptr, true},
+    {"TYPE", TypeCommand, nullptr, nullptr, true},
+    {"ECHO", EchoCommand},
+    {"CLS", ClsCommand},
+    {"VER", VerCommand},
+    {"SET", SetCommand},
+    {"PATH", PathCommand},
+    {"DATE", nullptr, DateCommand},
+    {"TIME", nullptr, TimeCommand},
+    {"MORE", nullptr, MoreCommand, nullptr, true},
+    {"FIND", nullptr, FindCommand, nullptr, true},
+    {"SORT", nullptr, SortCommand, nullptr, true},
+    {"IF", nullptr, nullptr, IfCommand},
+    {"FOR", nullptr, nullptr, ForCommand},
+    {"GOTO", nullptr, nullptr, GotoCommand},
+    {"SHIFT", nullptr, nullptr, ShiftCommand},
+    {"CALL", nullptr, nullptr, CallCommand},
+    {"PAUSE", nullptr, nullptr, PauseCommand},
+    {"EXIT", Nothing},
+    {"REM", Nothing},
 };
 
 // The built-in that a line starts with, and the text after its name. The name may be followed
@@ -137,83 +97,151 @@ bool IsDriveChange(std::string_view text, char* letter) {
   return true;
 }
 
-// Whether one of the words names the redirection target as an existing file.
+// "/?" among the words; ECHO and REM take it only as their whole argument, since their text is
+// free.
+bool AsksForHelp(const BuiltinEntry& b, std::string_view args) {
+  std::string_view name = b.name;
+  if (name == "ECHO" || name == "REM") return Trim(args) == "/?";
+  for (const auto& w : ArgWords(args)) {
+    if (w == "/?") return true;
+  }
+  return false;
+}
+
+// The words of a command that name files it reads, for the check before its output file is
+// emptied.
+std::vector<std::string> ReadWords(std::string_view text) {
+  std::string_view args;
+  if (const BuiltinEntry* b = FindBuiltin(text, &args)) {
+    return b->reads_files ? ArgWords(args) : std::vector<std::string>{};
+  }
+  std::vector<std::string> words = SplitWords(text);
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
 bool ReadsTarget(Session& s, const std::vector<std::string>& words, const std::string& target) {
   for (const auto& w : words) {
-    if (w.empty() || interp::IsSwitch(w) || Dos::HasWildcards(w)) continue;
+    if (w.empty() || IsSwitch(w) || Dos::HasWildcards(w)) continue;
     if (s.dos.Exists(w) && !s.dos.IsDirectory(w) && s.dos.SameFile(w, target)) return true;
   }
   return false;
 }
 
-void RefuseSameFile(Session& s, const std::string& target) {
-  Say(s, "Cannot redirect output to the file being read - " + target);
-}
-
-void RunBuiltin(Session& s, const BuiltinEntry& b, std::string_view args, const ParsedLine& p) {
-  Output out(s);
-  if (!p.target.empty()) {
-    if (b.reads_files && ReadsTarget(s, interp::ArgWords(args), p.target)) {
-      RefuseSameFile(s, p.target);
-      return;
-    }
-    if (!out.Redirect(p.target, p.append)) return;
+// The text after a command's first word (quotes group a name with blanks).
+std::string_view AfterFirstWord(std::string_view text) {
+  bool quoted = false;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (!quoted && (text[i] == ' ' || text[i] == '\t')) break;
   }
-  b.run(s, args, out);
-  out.Finish();
+  return text.substr(i);
 }
 
-// A command word that is no built-in: a program of the host, else the DOS message.
-void RunHost(Session& s, std::string_view text, const ParsedLine& p) {
-  std::vector<std::string> words = SplitWords(text);
-  if (words.empty()) return;
-  std::string program = FindHostProgram(s, words[0]);
-  if (program.empty()) {
-    Say(s, "Bad command or file name");
+void RunBuiltin(Session& s, const BuiltinEntry& b, std::string_view args, Streams io,
+                Batch* batch) {
+  if (AsksForHelp(b, args)) {
+    io.out.Write(HelpText(b.name));
     return;
   }
-  Output out(s);
-  if (!p.target.empty()) {
-    std::vector<std::string> args(words.begin() + 1, words.end());
-    if (ReadsTarget(s, args, p.target)) {
-      RefuseSameFile(s, p.target);
-      return;
-    }
-    if (!out.Redirect(p.target, p.append)) return;
+  // The questions of a built-in with redirected input are answered from it.
+  std::function<int()> saved = std::move(s.command.answers);
+  if (!io.in.FromConsole()) {
+    s.command.answers = [&io] { return io.in.ReadByte(); };
+  } else {
+    s.command.answers = nullptr;
   }
-  std::vector<std::string> argv;
-  argv.push_back(program);
-  for (size_t i = 1; i < words.size(); ++i) argv.push_back(Cp437ToUtf8(words[i]));
-  std::string host_dir = s.dos.CurrentHostDir();
-  s.dos.IOResult();
-  RunHostProgram(s, argv, host_dir, out.LendHandle());
-  out.TakeHandleBack();
-  out.Finish();
+  struct Restore {
+    Session& s;
+    std::function<int()>& saved;
+    ~Restore() { s.command.answers = std::move(saved); }
+  } restore{s, saved};
+  if (b.statement != nullptr) {
+    b.statement(s, args, io, batch);
+  } else if (b.filter != nullptr) {
+    b.filter(s, args, io.in, io.out);
+  } else {
+    b.run(s, args, io.out);
+  }
 }
 
 }  // namespace
 
-void Interpret(Session& s, std::string_view line) {
-  s.dos.IOResult();
-  ParsedLine p = ParseRedirection(line);
-  if (!p.ok) {
+void RunSimple(Session& s, std::string_view text, Streams io, Batch* batch) {
+  text = Trim(text);
+  char drive = 0;
+  std::string_view args;
+  if (text.empty()) return;
+  if (IsDriveChange(text, &drive)) {
+    ChangeDrive(s, drive);
+    return;
+  }
+  if (const BuiltinEntry* b = FindBuiltin(text, &args)) {
+    RunBuiltin(s, *b, args, io, batch);
+    return;
+  }
+  std::vector<std::string> words = SplitWords(text);
+  if (words.empty()) return;
+  std::string_view rest = AfterFirstWord(text);
+  if (auto path = FindBatchFile(s, words[0], false)) {
+    RunBatchFile(s, *path, words[0], rest, io, batch, false);
+  } else if (RunHostCommand(s, text, io)) {
+    // ran
+  } else if (auto on_path = FindBatchFile(s, words[0], true)) {
+    RunBatchFile(s, *on_path, words[0], rest, io, batch, false);
+  } else {
+    Say(s, "Bad command or file name");
+  }
+}
+
+void RunLine(Session& s, std::string_view line, Streams io, Batch* batch) {
+  std::optional<std::vector<Stage>> stages = ParseCommandLine(line);
+  if (!stages) {
     Say(s, "Syntax error");
     return;
   }
-  std::string_view text = interp::Trim(p.command);
-  char drive = 0;
-  std::string_view args;
-  if (text.empty()) {
+  std::string piped;
+  for (size_t i = 0; i < stages->size(); ++i) {
+    const Stage& st = (*stages)[i];
+    bool last = i + 1 == stages->size();
+    std::optional<Input> own_in;
+    if (!st.input.empty()) {
+      own_in = OpenInputFile(s, st.input, false);
+      if (!own_in) return;
+    } else if (i > 0) {
+      own_in.emplace(s, std::move(piped));
+    }
+    Output own_out(s);
+    bool use_own_out = false;
+    if (!st.output.empty()) {
+      if (ReadsTarget(s, ReadWords(Trim(st.command)), st.output)) {
+        Say(s, "Cannot redirect output to the file being read - " + st.output);
+        return;
+      }
+      if (!own_out.Redirect(st.output, st.append)) return;
+      use_own_out = true;
+    } else if (!last) {
+      own_out.Capture();
+      use_own_out = true;
+    }
     // "> NAME" alone creates the file (or, with ">>", leaves it as it is), as on DOS.
-    Output out(s);
-    if (!p.target.empty() && out.Redirect(p.target, p.append)) out.Finish();
-  } else if (IsDriveChange(text, &drive)) {
-    interp::ChangeDrive(s, drive);
-  } else if (const BuiltinEntry* b = FindBuiltin(text, &args)) {
-    RunBuiltin(s, *b, args, p);
-  } else {
-    RunHost(s, text, p);
+    RunSimple(s, st.command, {own_in ? *own_in : io.in, use_own_out ? own_out : io.out}, batch);
+    piped = own_out.TakeCaptured();
+    own_out.Finish();
+    s.dos.IOResult();
+    if (s.command.break_seen) return;  // Ctrl+C ends the whole pipe
   }
+}
+
+}  // namespace interp
+
+void Interpret(Session& s, std::string_view line) {
+  s.dos.IOResult();
+  s.command.break_seen = false;
+  interp::Input in(s);
+  interp::Output out(s);
+  interp::RunLine(s, line, {in, out}, nullptr);
   s.dos.IOResult();
 }
 

@@ -9,9 +9,12 @@ namespace vdx::interp {
 
 // `args` still starts with the character that ended the word ECHO: a blank, or the "." of
 // "ECHO." (an empty line).
-void EchoCommand(Session&, std::string_view args, Output& out) {
+// ECHO ON and OFF steer a batch file's lines; at the prompt nothing is echoed anyway.
+void EchoCommand(Session& s, std::string_view args, Output& out) {
+  bool in_batch = s.command.batch_depth > 0;
+  std::string_view state = in_batch && !s.command.echo ? "ECHO is off" : "ECHO is on";
   if (args.empty()) {
-    out.Line("ECHO is on");
+    out.Line(state);
     return;
   }
   char lead = args.front();
@@ -19,10 +22,13 @@ void EchoCommand(Session&, std::string_view args, Output& out) {
   if (lead == ' ' || lead == '\t') {
     std::string word = Upper(Trim(text));
     if (word.empty()) {
-      out.Line("ECHO is on");
+      out.Line(state);
       return;
     }
-    if (word == "ON" || word == "OFF") return;  // nothing is echoed at this prompt anyway
+    if (word == "ON" || word == "OFF") {
+      if (in_batch) s.command.echo = word == "ON";
+      return;
+    }
   }
   out.Line(text);
 }

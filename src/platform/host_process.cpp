@@ -1,11 +1,9 @@
 #include "platform/host_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,13 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/letter_case.h"
+#include "platform/host_files.h"
 #include "platform/signal_chain.h"
 #include "platform/term_screen.h"
 
@@ -38,33 +35,6 @@ constexpr int kChildCheckMs = 250;         // a stopped program is looked for th
 constexpr int kScriptQuietMs = 100;        // a scripted key waits until the program is this quiet
 constexpr size_t kReadChunk = 256 * 1024;  // output read in one go before it is interpreted
 constexpr size_t kPendingInputLimit = 64 * 1024;  // keys a program does not read are dropped
-
-// --- the PATH --------------------------------------------------------------------------------
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
-std::vector<std::string> PathDirs(const std::string& current_dir) {
-  // A cleared PATH ("PATH ;", "SET PATH=") finds nothing, as the user asked; no default list.
-  const char* path = std::getenv("PATH");
-  std::vector<std::string> dirs;
-  if (path == nullptr || *path == '\0') return dirs;
-  std::string list = path;
-  size_t start = 0;
-  for (;;) {
-    size_t colon = list.find(':', start);
-    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
-    dirs.push_back(dir.empty() ? current_dir : dir);  // an empty entry is the current directory
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return dirs;
-}
 
 // --- the child's environment ------------------------------------------------------------------
 
@@ -106,7 +76,7 @@ void WriteFailure(int fd, int stage) {
 // `script_argv`: the same run through /bin/sh, for a script without a "#!" line, as a shell
 // runs one.
 [[noreturn]] void StartChild(const char* path, char** argv, char** script_argv, char** envp,
-                             const char* dir, int stdout_fd, int failure_fd) {
+                             const char* dir, int stdin_fd, int stdout_fd, int failure_fd) {
   // Signals as a program expects them, whatever vdx was started with or has set.
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU,
                   SIGCHLD, SIGWINCH}) {
@@ -126,7 +96,8 @@ void WriteFailure(int fd, int stage) {
     WriteFailure(failure_fd, 1);
     _exit(127);
   }
-  if (stdout_fd >= 0 && dup2(stdout_fd, STDOUT_FILENO) < 0) {
+  if ((stdout_fd >= 0 && dup2(stdout_fd, STDOUT_FILENO) < 0) ||
+      (stdin_fd >= 0 && dup2(stdin_fd, STDIN_FILENO) < 0)) {
     WriteFailure(failure_fd, 2);
     _exit(127);
   }
@@ -186,6 +157,7 @@ struct Child {
   int master = -1;
   int pidfd = -1;
   bool reaped = false;
+  int status = 0;  // as waitpid gave it, once reaped
 
   ~Child() {
     if (master >= 0) close(master);
@@ -227,6 +199,8 @@ class ProgramRun {
     key_fd_ = front_.RawInputFd();
     now_ = next_frame_ = last_output_ = last_check_ = Clock::now();
   }
+
+  bool CtrlCTyped() const { return ctrl_c_typed_; }
 
   void Run() {
     for (;;) {
@@ -299,6 +273,7 @@ class ProgramRun {
       }
     }
     if (!keys.empty()) {
+      if (keys.find('\x03') != std::string::npos) ctrl_c_typed_ = true;
       if (master_open_) {
         to_child_ += screen_.ProgramKeys(keys);
       } else if (keys.find('\x03') != std::string::npos) {
@@ -325,6 +300,7 @@ class ProgramRun {
     if (r == child_.pid && WIFSTOPPED(status)) {
       kill(-child_.pid, SIGCONT);  // no job control here to bring it back later
     } else if (r == child_.pid || (r < 0 && errno == ECHILD)) {
+      if (r == child_.pid) child_.status = status;
       child_.reaped = true;
       child_done_ = true;
       drain_end_ = now_ + std::chrono::milliseconds(kDrainLimitMs);
@@ -357,6 +333,7 @@ class ProgramRun {
   int ready_ = 0, at_master_ = -1, at_keys_ = -1, at_pid_ = -1;
   std::string to_child_;  // keys and terminal answers the program has not taken yet
   bool master_open_ = true, child_done_ = false, got_output_ = false;
+  bool ctrl_c_typed_ = false;
   Clock::time_point now_, next_frame_, last_output_, last_check_, drain_end_;
 };
 
@@ -368,7 +345,8 @@ bool Fail(std::string* failure, const std::string& reason) {
 
 }  // namespace
 
-bool RunHostProcess(Console& con, const HostCommand& command, std::string* failure) {
+bool RunHostProcess(Console& con, const HostCommand& command, std::string* failure,
+                    HostExit* ended) {
   const std::vector<std::string>& argv = command.argv;
   const std::string& host_dir = command.dir;
   if (argv.empty() || argv[0].empty()) return Fail(failure, "not found");
@@ -392,7 +370,7 @@ bool RunHostProcess(Console& con, const HostCommand& command, std::string* failu
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {
     StartChild(path.c_str(), c_args.data(), c_script_args.data(), c_env.data(), host_dir.c_str(),
-               command.stdout_fd, failure_pipe[1]);
+               command.stdin_fd, command.stdout_fd, failure_pipe[1]);
   }
   int fork_error = errno;
   close(failure_pipe[1]);
@@ -423,39 +401,22 @@ bool RunHostProcess(Console& con, const HostCommand& command, std::string* failu
 
   SignalGuard guard(child.pid);
   TermScreen screen(con);
-  ProgramRun(con, child, screen).Run();
+  ProgramRun run(con, child, screen);
+  run.Run();
   screen.Finish();
   screen.CopyTo(con);
   con.Flush(true);
-  return true;
-}
-
-bool IsHostProgram(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string FindOnHostPath(const std::string& name, const std::string& current_dir) {
-  if (name.empty() || name == "." || name == "..") return {};
-  std::vector<std::string> dirs = PathDirs(current_dir);
-  for (const std::string& dir : dirs) {
-    std::string path = dir + "/" + name;
-    if (IsHostProgram(path)) return path;
-  }
-  for (const std::string& dir : dirs) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) continue;
-    std::string found;
-    while (dirent* e = readdir(d)) {
-      if (SameIgnoringCase(e->d_name, name) && IsHostProgram(dir + "/" + e->d_name)) {
-        found = dir + "/" + e->d_name;
-        break;
-      }
+  if (ended != nullptr) {
+    *ended = HostExit{};
+    ended->ctrl_c_typed = run.CtrlCTyped();
+    if (WIFEXITED(child.status)) ended->code = WEXITSTATUS(child.status);
+    if (WIFSIGNALED(child.status)) {
+      ended->signal = WTERMSIG(child.status);
+      ended->code = 128 + ended->signal;
+      ended->interrupted = ended->signal == SIGINT;
     }
-    closedir(d);
-    if (!found.empty()) return found;
   }
-  return {};
+  return true;
 }
 
 }  // namespace vdx

@@ -8,7 +8,9 @@ namespace vdx {
 constexpr uint8_t kExtendedKey = 0;  // the scan code of an extended key follows
 constexpr uint8_t kCtrlC = 3;
 constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlZ = 26;  // ends what is typed for CON, as it ends a DOS text file
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSpace = 32;
 

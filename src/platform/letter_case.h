@@ -29,6 +29,20 @@ constexpr uint8_t UpperLetter(uint8_t c) {
 }
 void UpperName(std::string& text);
 [[nodiscard]] std::string Upper(std::string_view text);  // an upper-cased copy, by that rule
+// The same letters the other way (DIR /L): A-Z and Å Ä Ö to lower case.
+constexpr uint8_t LowerLetter(uint8_t c) {
+  switch (c) {
+    case 143:  // Å
+      return 134;
+    case 142:  // Ä
+      return 132;
+    case 153:  // Ö
+      return 148;
+    default:
+      return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
+  }
+}
+[[nodiscard]] std::string Lower(std::string_view text);
 
 // How the DOS layer matches names without regard to case: ASCII and every code page 437 letter
 // that has both cases (ç ü é ä å æ ö ñ), so that any name typed in either case finds its file.

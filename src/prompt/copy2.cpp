@@ -39,20 +39,38 @@ std::string WithBackslash(std::string dir) {
   return dir;
 }
 
+// A word of the line: up to a blank, or in double quotes a name with blanks (the quotes go).
+std::string TakeWord(std::string& rest) {
+  std::string word;
+  size_t end;
+  if (!rest.empty() && rest[0] == '"' && (end = rest.find('"', 1)) != std::string::npos) {
+    word = rest.substr(1, end - 1);
+    rest = TrimBlanks(std::string_view(rest).substr(end + 1));
+    return word;
+  }
+  end = rest.find(' ');
+  word = rest.substr(0, end);
+  rest = end == std::string::npos ? std::string() : TrimBlanks(std::string_view(rest).substr(end));
+  return word;
+}
+
 // Step 1. The blanks around the words are dropped, so extra blanks typed between them, or left
-// at the end of the line, do not change what is copied. False when the help screen is asked for.
+// at the end of the line, do not change what is copied; a name with blanks is quoted. False
+// when the help screen is asked for.
 bool ParseCopyLine(std::string_view line, CopyJob& job) {
   std::string rest = TrimBlanks(line.size() > 5 ? line.substr(5) : std::string_view());
   UpperName(rest);
-  size_t blank = rest.find(' ');
-  if (blank == std::string::npos) {
+  bool help = rest.find("/?") != std::string::npos;
+  std::string first = TakeWord(rest);
+  if (rest.empty()) {
     job.SourceSpec.clear();
-    job.DestDir = rest;
+    job.DestDir = first;
   } else {
-    job.SourceSpec = rest.substr(0, blank);
-    job.DestDir = TrimBlanks(std::string_view(rest).substr(blank + 1));
+    job.SourceSpec = first;
+    job.DestDir = TakeWord(rest);
+    if (!rest.empty()) job.DestDir += " " + rest;  // words after the two stay with the target
   }
-  return !job.DestDir.empty() && rest.find("/?") == std::string::npos;
+  return !job.DestDir.empty() && !help;
 }
 
 void HelpScreen(Session& s) {

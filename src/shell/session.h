@@ -57,6 +57,16 @@ struct Session {
   std::vector<std::string> args;  // args[0] is argument 1
   // The built-in command interpreter (empty until one is installed).
   std::function<void(Session&, std::string_view)> interpreter;
+  // What the command interpreter keeps from one command line to the next.
+  struct CommandState {
+    int error_level = 0;      // ERRORLEVEL: the last host program's exit status, or a filter's
+    int batch_depth = 0;      // batch files running, CALLs counted
+    bool echo = true;         // a running batch file's ECHO ON or OFF
+    bool break_seen = false;  // Ctrl+C stopped the last command
+    // While a built-in runs with its input redirected: the next byte of it for its questions
+    // (-1 at the end), so that "ECHO Y | DEL *.*" answers the question.
+    std::function<int()> answers;
+  } command;
 
   // The clock text last written into the frame: it is formatted and written again only when its
   // second changes or the screen no longer shows it.

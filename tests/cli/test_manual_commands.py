@@ -16,11 +16,13 @@ PROMPT_WORDS = ("EXIT", "VDX", "COPY2")
 
 
 def builtins():
-    """The names of the interpreter's table: {"DIR", interp::DirCommand, ...} entries."""
+    """The names of the interpreter's table kBuiltins: its {"DIR", DirCommand...} entries."""
     names = set()
     for path in glob.glob(os.path.join(ROOT, "src", "**", "*.cpp"), recursive=True):
         with open(path, encoding="utf-8") as f:
-            names.update(re.findall(r'\{"([A-Z][A-Z0-9]*)",\s*(?:interp::)?\w+,', f.read()))
+            text = f.read()
+        for table in re.findall(r"\bkBuiltins\[\]\s*=\s*\{(.*?)\n\};", text, re.S):
+            names.update(re.findall(r'\{"([A-Z][A-Z0-9]*)",\s*(?:interp::)?\w+\s*[,}]', table))
     return names
 
 

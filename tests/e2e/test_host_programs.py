@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vdxterm import VdxTerm  # noqa: E402
 
 VDX = None
-BANNER0 = "TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ...."
 ANSI_RED, ANSI_LIGHT_GREEN = 1, 10
 
 
@@ -57,21 +56,8 @@ class HostProgramTest(unittest.TestCase):
         t = VdxTerm(VDX, env=dict(self.env, **(env or {})), cwd=self.root)
         t.start()
         self.addCleanup(t.close)
-        t.wait_for("VERDAX - MAINMENU", row=2, col=5)
-        time.sleep(0.2)  # the menu empties the keyboard before it waits
-        t.send("x")
-        t.wait_for(BANNER0, row=1, col=1)
-        t.wait_for("C:\\>", row=3, col=1)
+        t.enter_prompt()
         return t
-
-    def fresh_screen(self, t):
-        """CLS: the prompt alone on row 2 (the clock may stand at its right end)."""
-        t.send("cls", "Enter")
-
-        def cleared():
-            lines = t.lines()
-            return lines[1][:64].rstrip() == "C:\\>" and all(not l.strip() for l in lines[2:])
-        t.wait_until(cleared, "a cleared screen")
 
     def wait_prompt(self, t, row):
         """The prompt alone on `row`, waiting for a line."""
@@ -87,7 +73,7 @@ class HostProgramTest(unittest.TestCase):
         self.assertTrue(notes and notes[0].startswith("-rw"), t.dump())
         self.assertIn("C:\\>ls -l", "\n".join(lines))
 
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("printf '\\033[31mRED\\033[0m \\033[1;32mGREEN\\033[0m plain\\n'", "Enter")
         t.wait_for("RED GREEN plain", row=3, col=1)
         cells = t.cells()[2]
@@ -96,7 +82,7 @@ class HostProgramTest(unittest.TestCase):
         self.assertIn(cells[10].fg, (None, 7), t.dump())
 
         # less takes the whole screen and gives the console back as it was.
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("echo marker-one", "Enter")
         self.wait_prompt(t, 5)
         before = [l[:64] for l in t.lines()[:4]]  # the clock at the right of row 2 moves
@@ -112,7 +98,7 @@ class HostProgramTest(unittest.TestCase):
         self.assertEqual(after[5].strip(), "", t.dump())
 
         # Typed keys reach the program; Ctrl+D ends its input.
-        self.fresh_screen(t)
+        t.clear_prompt()
         t.send("cat", "Enter")
         time.sleep(0.3)
         t.send("typed text", "Enter")
@@ -123,7 +109,7 @@ class HostProgramTest(unittest.TestCase):
         self.assertEqual(t.lines()[3].rstrip(), "typed text", t.dump())
 
         # Ctrl+C interrupts the program, not vdx.
-        self.fresh_screen(t)
+        t.clear_prompt()
         vdx_pid = t.wait_pid()
         t.send("sleep 100", "Enter")
         time.sleep(0.5)

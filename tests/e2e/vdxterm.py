@@ -57,6 +57,8 @@ ANSI_BROWN = 3
 ANSI_MAGENTA = 5
 ANSI_WHITE = 15
 
+PROMPT_BANNER = "TYPE [EXIT] TO RETURN TO VERDAX'S MAINMENU ...."
+
 
 def _apply_sgr(params, state):
     """Updates `state` (dict fg, bg, bold, blink, reverse) by one SGR parameter list."""
@@ -444,3 +446,22 @@ class VdxTerm:
             return bool(p)
         self.wait_until(has_pid, "the vdx process", timeout)
         return found[0]
+
+    # -- the program's own prompt --------------------------------------------------------------
+
+    def enter_prompt(self):
+        """From the main menu to the program's own prompt (key X): the banner, C:\> on row 3."""
+        self.wait_for("VERDAX - MAINMENU", row=2, col=5)
+        time.sleep(0.2)  # the menu empties the keyboard before it waits
+        self.send("x")
+        self.wait_for(PROMPT_BANNER, row=1, col=1)
+        self.wait_for("C:\\>", row=3, col=1)
+
+    def clear_prompt(self):
+        """CLS: the prompt alone on row 2 (the clock may stand at its right end)."""
+        self.send("cls", "Enter")
+
+        def cleared():
+            lines = self.lines()
+            return lines[1][:64].rstrip() == "C:\\>" and all(not l.strip() for l in lines[2:])
+        self.wait_until(cleared, "a cleared screen")

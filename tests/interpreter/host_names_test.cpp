@@ -141,7 +141,8 @@ TEST(HostNames, CopiesCarryTheListedFilesBytes) {
   EXPECT_EQ(h.c().ReadFile("D/Q\\..\\..\\X.TXT"), "odd");
   Interpret(h.session(), "COPY A\\B\\*.TXT ALL.DAT");
   std::string joined = h.c().ReadFile("ALL.DAT");
-  EXPECT_TRUE(joined == "nodd" || joined == "oddn") << joined;
+  // Joined as text, DOS's default for a join: a Ctrl+Z ends the result.
+  EXPECT_TRUE(joined == "nodd\x1a" || joined == "oddn\x1a") << joined;
   EXPECT_EQ(h.c().ReadFile("X.TXT"), "the user's own");
 }
 

@@ -132,7 +132,7 @@ TEST(RunHostProgram, ProgramsThatCannotStartSaySo) {
   };
   for (const Case& c : cases) {
     ShowPrompt(h, "C:\\>x");
-    EXPECT_FALSE(RunHostProgram(h.session(), c.argv, c.dir.empty() ? h.c().path() : c.dir));
+    EXPECT_FALSE(RunHostProgram(h.session(), {c.argv, c.dir.empty() ? h.c().path() : c.dir}));
     EXPECT_EQ(h.Text(1, 4, static_cast<int>(c.message.size())), c.message) << h.Dump();
     EXPECT_EQ(h.con().WhereY(), 5);
   }

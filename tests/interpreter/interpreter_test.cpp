@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter/session_rows.h"
 #include "platform/dos.h"
 #include "support/harness.h"
 
@@ -16,27 +17,9 @@ namespace vdx {
 namespace {
 
 using vdx::testing::Harness;
+using vdx::testing::RunOn;
+using vdx::testing::ScreenLines;
 using vdx::testing::TempDir;
-
-// The screen's rows without trailing blanks, empty rows at the end dropped.
-std::vector<std::string> Lines(const Harness& h) {
-  std::vector<std::string> rows;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    std::string row = h.Row(r);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
-// Runs one line on a cleared screen and gives what it printed.
-std::vector<std::string> Exec(Harness& h, std::string_view line) {
-  h.con().Window(1, 1, 80, 25);
-  h.con().ClrScr();
-  Interpret(h.session(), line);
-  return Lines(h);
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -153,7 +136,7 @@ void RunCases(const std::vector<Case>& cases, void (*fixture)(Harness&)) {
     std::vector<std::string> want = c.shown;
     for (std::string& row : want)
       if (size_t at = row.find("<C>"); at != std::string::npos) row.replace(at, 3, h.c().path());
-    EXPECT_EQ(Exec(h, c.line), want);
+    EXPECT_EQ(RunOn(h, c.line), want);
     for (const auto& [at, bytes] : c.bytes) EXPECT_EQ(ReadOrMissing(h, at), bytes) << at;
     for (const auto& [at, text] : c.holding)
       EXPECT_NE(ReadOrMissing(h, at).find(text), std::string::npos) << at << " holds no " << text;
@@ -228,14 +211,14 @@ TEST(DirCommand, WildcardsMatchAsOnDos) {
 TEST(DirCommand, SortByExtensionSeesAHiddenNameAsAllExtension) {
   Harness h;
   for (const char* name : {".profile", "a.zzz", "b", "c.aaa"}) h.c().WriteFile(name, "x");
-  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /OE")), "b\nc.aaa\n.profile\na.zzz\n");
-  EXPECT_EQ(Joined(Exec(h, "DIR /B /A /ON")), ".profile\na.zzz\nb\nc.aaa\n");
+  EXPECT_EQ(Joined(RunOn(h, "DIR /B /A /OE")), "b\nc.aaa\n.profile\na.zzz\n");
+  EXPECT_EQ(Joined(RunOn(h, "DIR /B /A /ON")), ".profile\na.zzz\nb\nc.aaa\n");
 }
 
 TEST(DirCommand, NormalListingShowsEntriesCountsAndFreeSpace) {
   Harness h;
   MakeMixedDir(h);
-  std::vector<std::string> lines = Exec(h, "DIR src");
+  std::vector<std::string> lines = RunOn(h, "DIR src");
   std::string all = Joined(lines);
   ASSERT_GE(lines.size(), 14u) << all;
   EXPECT_EQ(lines[0], " Volume in drive C is " + h.c().path());
@@ -269,7 +252,7 @@ void MakeFullDir(Harness& h) {
 TEST(DirCommand, WideListingPutsFiveNamesToARow) {
   Harness h;
   MakeFullDir(h);
-  std::vector<std::string> wide = Exec(h, "DIR /W");
+  std::vector<std::string> wide = RunOn(h, "DIR /W");
   ASSERT_GE(wide.size(), 5u) << Joined(wide);
   EXPECT_EQ(wide[3].substr(0, 32), "F100.TXT        F101.TXT        ");
   EXPECT_NE(Joined(wide).find("[SUB]"), std::string::npos);
@@ -289,7 +272,7 @@ TEST(DirCommand, PausedListingWaitsAfterAScreenful) {
         return true;
       },
       "");
-  Exec(h, "DIR /P");
+  RunOn(h, "DIR /P");
   EXPECT_TRUE(paused);
 }
 
@@ -454,7 +437,7 @@ TEST(FileCommands, ACopyKeepsItsFilesDate) {
   MakeFilesToCopy(h);
   struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   utimensat(AT_FDCWD, h.c().HostPath("One.txt").c_str(), old_times, 0);
-  Exec(h, "COPY One.txt DATED.TXT");
+  RunOn(h, "COPY One.txt DATED.TXT");
   struct stat to;
   ASSERT_EQ(stat(h.c().HostPath("DATED.TXT").c_str(), &to), 0);
   EXPECT_EQ(to.st_mtime, 1000000000);  // as on DOS
@@ -485,7 +468,7 @@ TEST(FileCommands, CtrlCStopsTypeAndAKeyTypedAheadStays) {
   for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\n";
   h.c().WriteFile("big.txt", big);
   h.front().TypeWhen([] { return true; }, "a<#3>");
-  std::vector<std::string> shown = Exec(h, "TYPE big.txt");
+  std::vector<std::string> shown = RunOn(h, "TYPE big.txt");
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown.back(), "^C");
   EXPECT_NE(shown[shown.size() - 2], "line 99999");
@@ -559,7 +542,7 @@ TEST(OtherCommands, ClsClearsTheScreen) {
   Harness h;
   h.con().WriteLn("junk");
   Interpret(h.session(), "CLS");
-  EXPECT_EQ(Lines(h), std::vector<std::string>{});
+  EXPECT_EQ(ScreenLines(h), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +222,52 @@ TEST(RunHostProcess, StandardOutputCanBeRedirected) {
   EXPECT_EQ(h.c().ReadFile("out.txt"), "to-file\ntty\n");
   EXPECT_EQ(Trimmed(h.Row(4)), "to-screen");
   EXPECT_EQ(Trimmed(h.Row(5)), "");
+}
+
+TEST(RunHostProcess, StandardInputCanComeFromADescriptor) {
+  Harness h;
+  ShowPrompt(h, "C:\\>x < in.txt");
+  h.c().WriteFile("in.txt", "from-file\n");
+  int fd = open(h.c().HostPath("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  HostCommand command{{"/bin/sh", "-c", "cat; test -t 0 || echo not-a-tty"}, h.c().path()};
+  command.stdin_fd = fd;
+  ASSERT_TRUE(RunHostProcess(h.con(), command));
+  close(fd);
+  EXPECT_EQ(Trimmed(h.Row(4)), "from-file") << h.Dump();
+  EXPECT_EQ(Trimmed(h.Row(5)), "not-a-tty");
+  EXPECT_TRUE(h.front().ScriptEmpty());
+}
+
+TEST(RunHostProcess, TellsHowTheProgramEnded) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char* keys;
+    HostExit want;
+  };
+  const std::vector<Case> cases = {
+      {{"true"}, "", {}},
+      {{"/bin/sh", "-c", "exit 3"}, "", {.code = 3}},
+      {{"/bin/sh", "-c", "exit 300"}, "", {.code = 300 & 0xFF}},
+      {{"/bin/sh", "-c", "kill -TERM $$"}, "", {.code = 128 + SIGTERM, .signal = SIGTERM}},
+      {{"sleep", "100"},
+       "<#3>",
+       {.code = 128 + SIGINT, .signal = SIGINT, .interrupted = true, .ctrl_c_typed = true}},
+      // A program that takes Ctrl+C as a key still tells that it was typed.
+      {{"/bin/sh", "-c", "trap 'exit 0' INT; sleep 100 & wait"}, "<#3>", {.ctrl_c_typed = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    Harness h;
+    ShowPrompt(h, "C:\\>x");
+    h.front().Type(c.keys);
+    HostExit ended{.code = -1};
+    ASSERT_TRUE(RunHostProcess(h.con(), {c.argv, h.c().path()}, nullptr, &ended)) << h.Dump();
+    EXPECT_EQ(ended.code, c.want.code);
+    EXPECT_EQ(ended.signal, c.want.signal);
+    EXPECT_EQ(ended.interrupted, c.want.interrupted);
+    EXPECT_EQ(ended.ctrl_c_typed, c.want.ctrl_c_typed);
+  }
 }
 
 TEST(RunHostProcess, TheProgramGetsNoneOfVdxsOwnFiles) {

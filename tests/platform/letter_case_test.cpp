@@ -46,5 +46,18 @@ TEST(LetterCase, NamesFoldEveryCp437PairWhileTypedNamesUpperCaseOnlyTheirOwnLett
   EXPECT_EQ(AsciiUpper('\x86'), '\x86');
 }
 
+// DIR /L lowers what UpperName raises, and nothing else.
+TEST(Lower, UndoesUpperNameOnItsOwnLetters) {
+  EXPECT_EQ(Lower("DATA.BIN a\\X_1"), "data.bin a\\x_1");
+  EXPECT_EQ(Lower("\x8f\x8e\x99\x86"), "\x86\x84\x94\x86");  // Å Ä Ö å
+  EXPECT_EQ(Lower("\x90\x9a\x80"), "\x90\x9a\x80");          // É Ü Ç stay
+  for (int c = 0; c < 256; ++c) {
+    uint8_t up = UpperLetter(static_cast<uint8_t>(c));
+    if (up != c) {
+      EXPECT_EQ(LowerLetter(up), c) << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vdx

@@ -1,0 +1,271 @@
+// Device names, the keyboard as CON, and the standard input of a command.
+#include "interpreter/devices.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/keys.h"
+#include "platform/letter_case.h"
+#include "shell/helpers.h"
+#include "shell/screen.h"
+
+namespace vdx::interp {
+namespace {
+
+constexpr size_t kMaxLineChars = 255;
+
+// The last component's base name, upper-cased: "c:\sub\Nul.txt" gives "NUL".
+std::string BaseName(std::string_view dos_name) {
+  if (dos_name.size() > 1 && dos_name.back() == ':') dos_name.remove_suffix(1);  // "LPT1:"
+  std::string_view last = Dos::SplitDirFile(dos_name).file;
+  return Upper(last.substr(0, last.find('.')));
+}
+
+}  // namespace
+
+std::string DeviceName(std::string_view dos_name) {
+  return BaseName(dos_name);
+}
+
+Device DeviceOf(const Dos& dos, std::string_view dos_name) {
+  std::string base = BaseName(dos_name);
+  Device device = Device::kNone;
+  if (base == "NUL") {
+    device = Device::kNul;
+  } else if (base == "CON") {
+    device = Device::kCon;
+  } else if (base == "PRN" || base == "LPT1" || base == "LPT2" || base == "LPT3") {
+    device = Device::kPrinter;
+  } else if (base == "AUX" || base == "COM1" || base == "COM2" || base == "COM3" ||
+             base == "COM4") {
+    device = Device::kSerial;
+  }
+  if (device == Device::kNone) return device;
+  std::string_view name = dos_name;
+  if (name.size() > 1 && name.back() == ':') name.remove_suffix(1);
+  std::string_view dir = Dos::SplitDirFile(name).dir;
+  if (dir.empty()) return device;
+  return dos.IsDirectory(dir) ? device : Device::kNone;
+}
+
+std::string WriteFault(std::string_view dos_name) {
+  return "Write fault error writing device " + DeviceName(dos_name);
+}
+
+std::string ReadFault(std::string_view dos_name) {
+  return "Read fault error reading device " + DeviceName(dos_name);
+}
+
+LineEnd ReadConsoleLine(Session& s, std::string& line) {
+  Console& con = s.con;
+  line.clear();
+  CursorOn(s);              // where the typing goes; the prompt hides it again after the command
+  std::vector<int> widths;  // screen columns each character took, for Backspace
+  bool end_of_file = false;
+  for (;;) {
+    uint8_t k = con.ReadKey();
+    if (k == kExtendedKey) {
+      if (con.ReadKey() == scan::kF6)
+        k = kCtrlZ;  // F6 types Ctrl+Z, other extended keys nothing
+      else
+        continue;
+    }
+    if (k == kEnter) {
+      con.WriteLn();
+      return end_of_file ? LineEnd::kEndOfFile : LineEnd::kEnter;
+    }
+    if (k == kCtrlC) {
+      con.WriteLn("^C");
+      s.command.break_seen = true;
+      line.clear();
+      return LineEnd::kBreak;
+    }
+    if (k == kEsc) {
+      con.WriteLn("\\");
+      line.clear();
+      widths.clear();
+      end_of_file = false;
+      continue;
+    }
+    if (k == kBackspace) {
+      if (widths.empty()) continue;
+      int w = widths.back();
+      widths.pop_back();
+      if (end_of_file) {
+        end_of_file = false;  // nothing is taken after a ^Z: this is the ^Z
+      } else if (!line.empty()) {
+        line.pop_back();
+      }
+      for (int i = 0; i < w; ++i) con.Write("\b \b");
+      continue;
+    }
+    if (widths.size() >= kMaxLineChars) {
+      s.con.front().Bell();
+      continue;
+    }
+    if (k == kCtrlZ) {
+      if (!end_of_file) {
+        end_of_file = true;
+        con.Write("^Z");
+        widths.push_back(2);
+      }
+      continue;
+    }
+    if (end_of_file) continue;  // what follows a Ctrl+Z is no part of the text
+    if (k == kTab) {
+      int w = 8 - (con.WhereX() - 1) % 8;
+      con.Write(std::string(static_cast<size_t>(w), ' '));
+      widths.push_back(w);
+      line += '\t';
+      continue;
+    }
+    if (k < 32) {
+      // Other control characters stand as ^X, as DOS echoes them.
+      con.Write(std::string("^") + static_cast<char>('@' + k));
+      widths.push_back(2);
+      line += static_cast<char>(k);
+      continue;
+    }
+    con.Write(static_cast<char>(k));
+    widths.push_back(1);
+    line += static_cast<char>(k);
+  }
+}
+
+namespace {
+
+// All of an open file's bytes as input; nullopt after the message.
+std::optional<Input> ReadWhole(Session& s, File& from, const std::string& shown) {
+  std::string bytes;
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    int64_t got = from.BlockRead(buf.data(), static_cast<int64_t>(buf.size()));
+    if (s.dos.IOResult() != 0) {
+      from.Close();
+      s.dos.IOResult();
+      Say(s, "Read error - " + shown);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buf.data(), static_cast<size_t>(got));
+  }
+  from.Close();
+  s.dos.IOResult();
+  return Input(s, std::move(bytes));
+}
+
+}  // namespace
+
+std::optional<Input> OpenInputFile(Session& s, const std::string& name, bool name_in_message) {
+  switch (DeviceOf(s.dos, name)) {
+    case Device::kNul:
+      return Input(s, std::string());
+    case Device::kCon:
+      return Input(s);
+    case Device::kPrinter:
+    case Device::kSerial:
+      Say(s, ReadFault(name));
+      return std::nullopt;
+    case Device::kNone:
+      break;
+  }
+  std::string not_found = name_in_message ? "File not found - " + name : "File not found";
+  if (s.dos.IsDirectory(name)) {
+    Say(s, not_found);
+    return std::nullopt;
+  }
+  File from(s.dos);
+  from.Assign(name);
+  ResetForReading(s, from, 1);
+  if (s.dos.IOResult() != 0) {
+    Say(s, not_found);
+    return std::nullopt;
+  }
+  return ReadWhole(s, from, name);
+}
+
+std::optional<Input> OpenInputEntry(Session& s, const Dos::DirEntry& entry,
+                                    const std::string& shown) {
+  File from(s.dos);
+  from.AssignEntry(entry);
+  ResetForReading(s, from, 1);
+  if (s.dos.IOResult() != 0) {
+    Say(s, "File not found - " + shown);
+    return std::nullopt;
+  }
+  return ReadWhole(s, from, shown);
+}
+
+bool TypeDevice(Session& s, const std::string& name, Output& out) {
+  switch (DeviceOf(s.dos, name)) {
+    case Device::kNone:
+      return false;
+    case Device::kNul:
+      return true;
+    case Device::kPrinter:
+    case Device::kSerial:
+      Say(s, ReadFault(name));
+      return true;
+    case Device::kCon:
+      break;
+  }
+  Input keyboard(s);
+  std::string line;
+  while (keyboard.ReadLine(line)) out.Line(line);
+  return true;
+}
+
+// --- Input ------------------------------------------------------------------------------------
+
+bool Input::ReadLine(std::string& line) {
+  line.clear();
+  if (at_end_) return false;
+  if (console_) {
+    LineEnd end = ReadConsoleLine(*s_, line);
+    if (end == LineEnd::kEnter) return true;
+    at_end_ = true;
+    return end == LineEnd::kEndOfFile && !line.empty();
+  }
+  if (pos_ >= bytes_.size()) {
+    at_end_ = true;
+    return false;
+  }
+  size_t nl = bytes_.find('\n', pos_);
+  size_t stop = nl == std::string::npos ? bytes_.size() : nl;
+  line.assign(bytes_, pos_, stop - pos_);
+  pos_ = nl == std::string::npos ? bytes_.size() : nl + 1;
+  size_t eof = line.find('\x1a');
+  if (eof != std::string::npos) {
+    // Ctrl+Z ends a text, as for every DOS filter.
+    line.erase(eof);
+    at_end_ = true;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return !line.empty();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string Input::ReadAllLines() {
+  std::string all, line;
+  while (ReadLine(line)) {
+    all += line;
+    all += "\r\n";
+  }
+  return all;
+}
+
+int Input::ReadByte() {
+  if (console_ || pos_ >= bytes_.size()) return -1;
+  return static_cast<unsigned char>(bytes_[pos_++]);
+}
+
+std::string Input::TakeBytes() {
+  std::string rest = bytes_.substr(std::min(pos_, bytes_.size()));
+  pos_ = bytes_.size();
+  at_end_ = true;
+  return rest;
+}
+
+}  // namespace vdx::interp

@@ -1,0 +1,271 @@
+#include "interpreter/help_texts.h"
+
+namespace vdx::interp {
+namespace {
+
+struct Help {
+  const char* names;  // the command and its aliases, blank-separated
+  const char* text;
+};
+
+constexpr Help kHelp[] = {
+    {"DIR", R"(Displays a list of files and subdirectories in a directory.
+
+DIR [drive:][path][filename] [/P] [/W] [/A[[:]attributes]]
+    [/O[[:]sortorder]] [/S] [/B] [/L]
+
+  [drive:][path][filename]
+              Names the drive, directory and files to list.
+  /P          Stops after each screenful until a key is pressed.
+  /W          Lists names only, five to a line.
+  /A          Lists only the files with the given attributes.
+  attributes   D  Directories                R  Read-only files
+               H  Hidden files (".name")     A  Files (not directories)
+               -  Prefix meaning "not"
+  /O          Lists the files in sorted order.
+  sortorder    N  By name (alphabetic)       S  By size (smallest first)
+               E  By extension (alphabetic)  D  By date and time (oldest first)
+               G  Directories first          -  Prefix to reverse the order
+  /S          Lists the files of the directory and of all its subdirectories.
+  /B          Lists names only, without heading or summary.
+  /L          Shows names in lower case.
+)"},
+    {"CD CHDIR", R"(Shows the name of the current directory or changes it.
+
+CHDIR [drive:][path]
+CHDIR[..]
+CD [drive:][path]
+CD[..]
+
+  ..   Goes to the parent directory.
+
+CD drive: alone shows the current directory of that drive.
+CD alone shows the current drive and directory.
+)"},
+    {"MD MKDIR", R"(Creates a directory.
+
+MKDIR [drive:]path
+MD [drive:]path
+)"},
+    {"RD RMDIR", R"(Removes an empty directory.
+
+RMDIR [drive:]path
+RD [drive:]path
+)"},
+    {"DEL ERASE", R"(Deletes one or more files.
+
+DEL [drive:][path]filename
+ERASE [drive:][path]filename
+
+  [drive:][path]filename  Names the file or files to delete. Wildcards
+                          name several files at once.
+
+Deleting every file of a directory (*.*) asks first.
+)"},
+    {"REN RENAME", R"(Renames a file or files.
+
+RENAME [drive:][path]filename1 filename2
+REN [drive:][path]filename1 filename2
+
+The new name, filename2, stays in the same directory; no drive or path can
+be given for it. Wildcards rename several files by one pattern.
+)"},
+    {"COPY", R"(Copies one or more files to another place.
+
+COPY [/A | /B] source [/A | /B] [+ source [/A | /B] [+ ...]] [destination
+  [/A | /B]] [/V] [/Y]
+
+  source       Names the file or files to copy.
+  /A           Treats a file as text: it ends at its first Ctrl+Z, and a
+               Ctrl+Z is added at the end of the destination.
+  /B           Treats a file as binary: every byte is copied.
+  destination  Names the directory and/or file name for the new files.
+  /V           Accepted; every copy is checked as it is written.
+  /Y           Replaces existing files without asking.
+
+To join files, name one destination and several sources, with wildcards or
+with + between them (COPY A.TXT+B.TXT C.TXT). Joined files are text (/A)
+unless /B is given. CON as source copies the lines typed until Ctrl+Z.
+)"},
+    {"TYPE", R"(Shows the contents of a text file.
+
+TYPE [drive:][path]filename
+)"},
+    {"ECHO", R"(Shows messages, or turns the echo of batch file commands on or off.
+
+  ECHO [ON | OFF]
+  ECHO [message]
+
+Type ECHO without a parameter to see whether echo is on or off.
+ECHO. writes an empty line.
+)"},
+    {"CLS", R"(Clears the screen.
+
+CLS
+)"},
+    {"VER", R"(Shows the version of the command interpreter.
+
+VER
+)"},
+    {"SET", R"(Shows, sets or removes environment variables.
+
+SET [variable=[string]]
+
+  variable  Names the variable; it is changed to capital letters.
+  string    The text given to the variable.
+
+SET alone shows every variable. SET variable= removes it. Programs started
+from the prompt get the variables.
+)"},
+    {"PATH", R"(Shows or sets where programs are looked for.
+
+PATH [dir[:dir]...]
+PATH ;
+
+The directories are the host's, separated by ":". PATH ; clears the list,
+and PATH alone shows it.
+)"},
+    {"DATE", R"(Shows the date and asks for a new one.
+
+DATE [date]
+
+Type DATE alone to see the date and be asked for a new one; press ENTER to
+keep it. The host's clock belongs to the host: a new date is checked, not
+set.
+)"},
+    {"TIME", R"(Shows the time and asks for a new one.
+
+TIME [time]
+
+Type TIME alone to see the time and be asked for a new one; press ENTER to
+keep it. The host's clock belongs to the host: a new time is checked, not
+set.
+)"},
+    {"MORE", R"(Shows output one screenful at a time.
+
+MORE [drive:][path]filename
+MORE < [drive:][path]filename
+command-name | MORE [drive:][path][filename]
+
+  [drive:][path]filename  Names a file to show one screenful at a time.
+  command-name            Names a command whose output is shown.
+
+Press any key at "-- More --" for the next screenful, Ctrl+C to stop.
+)"},
+    {"FIND", R"(Searches for a text string in a file or files.
+
+FIND [/V] [/C] [/N] [/I] "string" [[drive:][path]filename[ ...]]
+
+  /V        Shows the lines that do NOT contain the string.
+  /C        Shows only how many lines contain the string.
+  /N        Shows each line's number before it.
+  /I        Ignores the case of letters in the search.
+  "string"  The text to look for, in double quotes.
+  [drive:][path]filename
+            Names a file or files to search.
+
+Without a file name, FIND searches the text typed or piped to it.
+)"},
+    {"SORT", R"(Sorts lines of text and writes them out.
+
+SORT [/R] [/+n] [[drive:][path]filename]
+[command |] SORT [/R] [/+n] [> [drive:][path]filename]
+
+  /R    Sorts in reverse order (Z to A, then 9 to 0).
+  /+n   Sorts by the characters from column n on.
+  [drive:][path]filename
+        Names a file to sort.
+
+Letters sort without regard to case.
+)"},
+    {"IF", R"(Runs a command when a condition holds, in a batch file or at the prompt.
+
+IF [NOT] ERRORLEVEL number command
+IF [NOT] string1==string2 command
+IF [NOT] EXIST filename command
+
+  NOT               Runs the command when the condition does not hold.
+  ERRORLEVEL number Holds when the last program ended with an exit code
+                    equal to or greater than the number.
+  string1==string2  Holds when the two strings are the same; letter case
+                    counts.
+  EXIST filename    Holds when the file is there; wildcards are allowed.
+  command           The command to run.
+)"},
+    {"FOR", R"(Runs a command once for each of a set of names.
+
+FOR %variable IN (set) DO command [command-parameters]
+
+  %variable  A letter that stands for each name in turn.
+  (set)      One or more names; wildcards stand for the matching files.
+  command    The command to run for each name.
+  command-parameters
+             Its parameters, in which %variable is replaced.
+
+In a batch file, write %%variable instead of %variable.
+)"},
+    {"GOTO", R"(Goes to a labelled line in a batch file.
+
+GOTO label
+
+  label  The label of the line to go to, written on a line of its own as
+         :label. Only its first eight letters count.
+)"},
+    {"SHIFT", R"(Moves the replaceable parameters of a batch file one place down.
+
+SHIFT
+
+After SHIFT, %0 holds what %1 held, %1 what %2 held, and so on.
+)"},
+    {"CALL", R"(Runs one batch file from another, and then goes on.
+
+CALL [drive:][path]filename [batch-parameters]
+
+  batch-parameters  The parameters the batch file gets as %1, %2, ...
+
+Without CALL, a batch file named in another takes its place.
+)"},
+    {"PAUSE", R"(Stops a batch file until a key is pressed.
+
+PAUSE
+
+It shows "Press any key to continue . . ."; Ctrl+C asks whether to end the
+batch file.
+)"},
+    {"EXIT", R"(Leaves the prompt and returns to the main menu.
+
+EXIT
+)"},
+    {"REM", R"(Marks a comment in a batch file.
+
+REM [comment]
+)"},
+};
+
+bool Names(const char* names, std::string_view command) {
+  std::string_view list = names;
+  while (!list.empty()) {
+    size_t blank = list.find(' ');
+    if (list.substr(0, blank) == command) return true;
+    if (blank == std::string_view::npos) break;
+    list.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string HelpText(std::string_view command) {
+  for (const Help& h : kHelp) {
+    if (!Names(h.names, command)) continue;
+    std::string out;
+    for (const char* p = h.text; *p != '\0'; ++p) {
+      if (*p == '\n') out += '\r';
+      out += *p;
+    }
+    return out;
+  }
+  return {};
+}
+
+}  // namespace vdx::interp

@@ -1,0 +1,148 @@
+"""The prompt as a DOS session through the real binary in tmux: a pipe from a built-in into a
+host program, > NUL, a batch file with arguments, IF EXIST, FOR, GOTO and ERRORLEVEL from a host
+program, Ctrl+C ending a batch file that loops forever, and COPY2 with COMSPEC set.
+
+Run as: python3 test_dos_session.py path/to/vdx
+"""
+
+import os
+import shutil
+import stat
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vdxterm import VdxTerm  # noqa: E402
+
+VDX = None
+
+BATCH = """@ECHO OFF
+ECHO args [%1] [%2]
+IF EXIST Notes.txt ECHO notes here
+IF NOT EXIST None.txt ECHO none missing
+FOR %%F IN (*.TXT) DO ECHO each %%F
+sh -c "exit 4"
+IF ERRORLEVEL 5 ECHO too high
+IF ERRORLEVEL 4 GOTO four
+ECHO not reached
+:four
+ECHO level four
+"""
+
+LOOP = """@ECHO OFF
+:top
+ECHO round and round
+GOTO top
+"""
+
+# Most of its time goes to starting a host program: the Ctrl+C mostly comes while one runs.
+HOST_LOOP = """@ECHO OFF
+:again
+true
+GOTO again
+"""
+
+
+class DosSessionTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="vdx-dos-e2e-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        for name, text in (("Notes.txt", "first line\nsecond line\n"), ("Other.TXT", "x\n"),
+                           ("RUN.BAT", BATCH.replace("\n", "\r\n")), ("LOOP.BAT", LOOP), ("HLOOP.BAT", HOST_LOOP)):
+            with open(os.path.join(self.root, name), "w", newline="") as f:
+                f.write(text)
+        self.env = {"HOME": self.root, "VDX_DRIVE_C": self.root}
+
+    def at_prompt(self, env=None):
+        t = VdxTerm(VDX, env=dict(self.env, **(env or {})), cwd=self.root)
+        t.start()
+        self.addCleanup(t.close)
+        t.enter_prompt()
+        return t
+
+    def prompt_on(self, t, row):
+        t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>", "prompt on row %d" % row)
+
+    def rows(self, t, first, last):
+        return [l[:64].rstrip() for l in t.lines()[first - 1:last]]
+
+    def test_pipes_devices_and_a_batch_file(self):
+        t = self.at_prompt()
+        t.clear_prompt()
+        # From a built-in into a host program: grep reads the pipe, its output is the console's.
+        t.send("dir /b | grep -i txt", "Enter")
+        self.prompt_on(t, 6)
+        self.assertEqual(self.rows(t, 3, 4), ["Notes.txt", "Other.TXT"], t.dump())
+
+        t.clear_prompt()
+        t.send("dir > NUL", "Enter")
+        self.prompt_on(t, 4)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "NUL")))
+        self.assertFalse(os.path.exists(os.path.join(self.root, "nul")))
+
+        t.clear_prompt()
+        t.send("run one two", "Enter")
+        t.wait_for("level four")
+        self.assertEqual(self.rows(t, 3, 8), [
+            "args [one] [two]", "notes here", "none missing", "each Notes.txt",
+            "each Other.TXT", "level four"], t.dump())
+        self.prompt_on(t, 10)
+
+        t.send("exit", "Enter")
+        t.wait_for("VERDAX - MAINMENU", row=2, col=5)
+        time.sleep(0.2)
+        t.send("Escape")
+        self.assertEqual(t.wait_exit(), 0)
+
+    def test_ctrl_c_ends_a_batch_file_that_loops(self):
+        t = self.at_prompt()
+        t.send("loop", "Enter")
+        t.wait_for("round and round", row=24)
+        t.send("C-c")
+        t.wait_for("Terminate batch job (Y/N)?")
+        t.send("y")
+        t.wait_until(lambda: t.lines()[-1][:64].rstrip() == "C:\\>"
+                     or any(l[:64].rstrip() == "C:\\>" for l in t.lines()[-3:]),
+                     "the prompt back")
+        lines = [l.rstrip() for l in t.lines()]
+        at = max(i for i, l in enumerate(lines) if l.startswith("Terminate batch job"))
+        self.assertEqual(lines[at][:29], "Terminate batch job (Y/N)?Y", t.dump())
+        self.assertIn("^C", lines[at - 1], t.dump())
+        # The prompt works again.
+        t.send("echo still here", "Enter")
+        t.wait_for("still here")
+
+        t.clear_prompt()
+        t.send("hloop", "Enter")
+        time.sleep(1)
+        t.send("C-c")
+        t.wait_for("Terminate batch job (Y/N)?")
+        t.send("y")
+        t.send("echo stopped", "Enter")
+        t.wait_for("stopped")
+
+    def test_copy2_with_comspec_set(self):
+        shell = os.path.join(self.root, "myshell")
+        with open(shell, "w") as f:
+            f.write('#!/bin/sh\necho "via comspec: $2"\n')
+        os.chmod(shell, stat.S_IRWXU)
+        os.mkdir(os.path.join(self.root, "OUT"))
+        t = self.at_prompt({"COMSPEC": shell})
+        before = sorted(os.listdir(self.root))
+        t.send("copy2 *.txt out", "Enter")
+        t.wait_for("C:\\>", timeout=20)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "OUT"))),
+                         ["Notes.txt", "Other.TXT"], t.dump())
+        with open(os.path.join(self.root, "OUT", "Notes.txt")) as f:
+            self.assertEqual(f.read(), "first line\nsecond line\n")
+        self.assertEqual(sorted(os.listdir(self.root)), before)  # no stray listing file
+        # Other lines still go to COMSPEC.
+        t.send("dir", "Enter")
+        t.wait_for("via comspec: dir")
+
+
+if __name__ == "__main__":
+    VDX = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,214 @@
+// Pipes between commands, "<" and the devices, through the interpreter on a headless session.
+#include <gtest/gtest.h>
+
+#include "interpreter/command_line.h"
+#include "interpreter/session_rows.h"
+
+namespace vdx {
+namespace {
+
+using interp::ParseCommandLine;
+using interp::Stage;
+using testing::RunRows;
+
+TEST(CommandLine, CutsPipesAndRedirections) {
+  struct Case {
+    const char* line;
+    std::vector<std::vector<std::string>> stages;  // command, input, output, ">>" or ">"
+  };
+  const Case cases[] = {
+      {"DIR", {{"DIR", "", "", ""}}},
+      {"DIR /B | SORT", {{"DIR /B", "", "", ""}, {" SORT", "", "", ""}}},
+      {"SORT < IN.TXT > OUT.TXT", {{"SORT", "IN.TXT", "OUT.TXT", ">"}}},
+      {"SORT<IN.TXT>>OUT.TXT", {{"SORT", "IN.TXT", "OUT.TXT", ">>"}}},
+      {"TYPE A | FIND \"x|y\" | MORE",
+       {{"TYPE A", "", "", ""}, {" FIND \"x|y\"", "", "", ""}, {" MORE", "", "", ""}}},
+      {"ECHO a > \"my file\"", {{"ECHO a", "", "my file", ">"}}},
+      {"ECHO it's | SORT", {{"ECHO it's", "", "", ""}, {" SORT", "", "", ""}}},
+      {"ECHO 'a|b'", {{"ECHO 'a|b'", "", "", ""}}},
+      {"> NEW.TXT", {{"", "", "NEW.TXT", ">"}}},
+      {"A > X > Y", {{"A", "", "Y", ">"}}},
+  };
+  for (const Case& c : cases) {
+    auto got = ParseCommandLine(c.line);
+    ASSERT_TRUE(got.has_value()) << c.line;
+    std::vector<std::vector<std::string>> stages;
+    for (const Stage& st : *got) {
+      stages.push_back({st.command, st.input, st.output,
+                        st.output.empty() ? ""
+                        : st.append       ? ">>"
+                                          : ">"});
+    }
+    EXPECT_EQ(stages, c.stages) << c.line;
+  }
+  for (const char* bad : {"DIR |", "| SORT", "DIR || SORT", "SORT <", "ECHO >", "DIR | > X"}) {
+    EXPECT_FALSE(ParseCommandLine(bad).has_value()) << bad;
+  }
+}
+
+const testing::Files kFruit = {{"FRUIT.TXT", "pear\r\nApple\r\nbanana\r\ncherry pie\r\n"}};
+
+TEST(Pipes, BetweenBuiltinsAndFromFiles) {
+  RunRows({
+      {"TYPE FRUIT.TXT | SORT", {"Apple", "banana", "cherry pie", "pear"}, kFruit},
+      {"TYPE FRUIT.TXT | SORT /R", {"pear", "cherry pie", "banana", "Apple"}, kFruit},
+      {"SORT < FRUIT.TXT", {"Apple", "banana", "cherry pie", "pear"}, kFruit},
+      {"SORT < FRUIT.TXT > S.TXT",
+       {},
+       kFruit,
+       {},
+       {{"S.TXT", "Apple\r\nbanana\r\ncherry pie\r\npear\r\n"}}},
+      // The file is read before it is emptied for the output.
+      {"SORT < FRUIT.TXT > FRUIT.TXT",
+       {},
+       kFruit,
+       {},
+       {{"FRUIT.TXT", "Apple\r\nbanana\r\ncherry pie\r\npear\r\n"}}},
+      {"DIR /B | SORT /R",
+       {"c.txt", "B.TXT", "a.txt"},
+       {{"a.txt", ""}, {"B.TXT", ""}, {"c.txt", ""}}},
+      {"DIR /B | FIND \"TXT\"", {"B.TXT"}, {{"a.txt", ""}, {"B.TXT", ""}}},
+      {"DIR /B | FIND /C \".\"", {"2"}, {{"a.txt", ""}, {"B.TXT", ""}}},
+      {"TYPE FRUIT.TXT | FIND \"an\" | SORT /R", {"banana"}, kFruit},
+      {"ECHO hello | SORT > OUT.TXT", {}, {}, {}, {{"OUT.TXT", "hello\r\n"}}},
+      {"ECHO one | FIND \"one\" >> LOG.TXT",
+       {},
+       {{"LOG.TXT", "zero\r\n"}},
+       {},
+       {{"LOG.TXT", "zero\r\none\r\n"}}},
+      {"SORT < MISSING.TXT", {"File not found"}},
+      {"DIR | | SORT", {"Syntax error"}},
+      {"SORT <", {"Syntax error"}},
+      {"TYPE FRUIT.TXT | NOSUCHCOMMAND-XYZ", {"Bad command or file name"}, kFruit},
+  });
+}
+
+// A question is answered from the command's input when that is redirected, as on DOS.
+TEST(Pipes, AnswersToQuestionsFromTheInput) {
+  const testing::Files files = {{"A.TXT", "a"}, {"B.TXT", "b"}};
+  RunRows({
+      {"ECHO Y | DEL *.*",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?Y"},
+       files,
+       {},
+       {},
+       {"A.TXT", "B.TXT"}},
+      {"ECHO n | DEL *.*",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?N"},
+       files,
+       {},
+       {{"A.TXT", "a"}}},
+      {"DEL *.* < YES.TXT",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?Y"},
+       {{"YES.TXT", "y\r\n"}},
+       {},
+       {},
+       {"YES.TXT"}},
+      {"ECHO y | COPY A.TXT B.TXT",
+       {"Overwrite B.TXT (Yes/No/All)?Y", "        1 file(s) copied"},
+       files,
+       {},
+       {{"B.TXT", "a"}}},
+      // Input that runs out leaves the question to the keyboard.
+      {"DEL *.* < NUL",
+       {"All files in directory will be deleted!", "Are you sure (Y/N)?N"},
+       files,
+       "n",
+       {{"A.TXT", "a"}}},
+  });
+}
+
+TEST(Devices, NulConAndThePortsInAnyDirectoryAndCase) {
+  RunRows({
+      {"ECHO gone > NUL", {}, {}, {}, {}, {"NUL"}},
+      {"DIR > nul.txt", {}, {{"SUB/", ""}}, {}, {}, {"nul.txt", "NUL"}},
+      {"ECHO gone > SUB\\NUL", {}, {{"SUB/", ""}}, {}, {}, {"SUB/NUL"}},
+      {"TYPE NUL", {}},
+      {"TYPE A.TXT > CON", {"shown"}, {{"A.TXT", "shown\r\n"}}, {}, {}, {"CON"}},
+      {"SORT < NUL", {}},
+      {"COPY A.TXT NUL", {"        1 file(s) copied"}, {{"A.TXT", "data"}}, {}, {}, {"NUL"}},
+      {"COPY A.TXT C:\\SUB\\Nul.Dat",
+       {"        1 file(s) copied"},
+       {{"A.TXT", "x"}, {"SUB/", ""}},
+       {},
+       {},
+       {"SUB/Nul.Dat"}},
+      {"COPY NUL EMPTY.TXT", {"        1 file(s) copied"}, {}, {}, {{"EMPTY.TXT", ""}}},
+      {"COPY A.TXT CON",
+       {"on screen", "        1 file(s) copied"},
+       {{"A.TXT", "on screen\n"}},
+       {},
+       {},
+       {"CON"}},
+      {"ECHO x > PRN", {"Write fault error writing device PRN"}, {}, {}, {}, {"PRN"}},
+      {"DIR > lpt1.txt", {"Write fault error writing device LPT1"}, {}, {}, {}, {"lpt1.txt"}},
+      {"COPY A.TXT COM2",
+       {"Write fault error writing device COM2", "        0 file(s) copied"},
+       {{"A.TXT", "x"}},
+       {},
+       {},
+       {"COM2"}},
+      {"COPY AUX X.TXT",
+       {"Read fault error reading device AUX", "        0 file(s) copied"},
+       {},
+       {},
+       {},
+       {"X.TXT"}},
+      {"SORT < COM1", {"Read fault error reading device COM1"}},
+      {"COPY A.TXT LPT3:",
+       {"Write fault error writing device LPT3", "        0 file(s) copied"},
+       {{"A.TXT", "x"}},
+       {},
+       {},
+       {"LPT3"}},
+      // No command makes or reaches a file of a device's name.
+      {"MD NUL", {"Unable to create directory"}, {}, {}, {}, {"NUL"}},
+      {"MD SUB\\com1.dir",
+       {"Unable to create directory"},
+       {{"SUB/", ""}},
+       {},
+       {},
+       {"SUB/com1.dir"}},
+      {"REN A.TXT PRN",
+       {"Duplicate file name or file not found"},
+       {{"A.TXT", "a"}},
+       {},
+       {{"A.TXT", "a"}},
+       {"PRN"}},
+      {"REN *.TXT AUX.*",
+       {"Duplicate file name or file not found"},
+       {{"A.TXT", "a"}},
+       {},
+       {{"A.TXT", "a"}},
+       {"AUX.TXT"}},
+      {"DEL nul", {"File not found"}, {{"nul", "a host file"}}, {}, {{"nul", "a host file"}}},
+      // A device name in a directory that is not there is no device.
+      {"ECHO x > NOWHERE\\NUL", {"File creation error - NOWHERE\\NUL"}},
+  });
+}
+
+TEST(Devices, CopyConReadsLinesUntilCtrlZ) {
+  RunRows({
+      {"COPY CON NOTE.TXT",
+       {"first line", "second^Z", "        1 file(s) copied"},
+       {},
+       "first line<Enter>second<#26><Enter>",
+       {{"NOTE.TXT", "first line\r\nsecond"}}},
+      // F6 is Ctrl+Z; Backspace takes a character back; what follows ^Z is dropped.
+      {"COPY CON N.TXT",
+       {"abd", "^Z", "        1 file(s) copied"},
+       {},
+       "abc<Bksp>d<Enter><F6>zz<Enter>",
+       {{"N.TXT", "abd\r\n"}}},
+      // Ctrl+C leaves no file behind.
+      {"COPY CON N.TXT", {"half", "^C"}, {}, "half<Enter><#3>", {}, {"N.TXT"}},
+      {"TYPE CON > T.TXT",
+       {"typed", "^Z"},
+       {},
+       "typed<Enter><#26><Enter>",
+       {{"T.TXT", "typed\r\n"}}},
+  });
+}
+
+}  // namespace
+}  // namespace vdx
