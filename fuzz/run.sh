@@ -18,7 +18,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
 if [ "${VDX_FUZZ_BUILT:-0}" != 1 ]; then
-  "$here/tools/setup.sh" fuzz
+  "$here/tools/setup.sh" --fuzz
   CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_FUZZ=ON >/dev/null
   ninja -C "$here/build-fuzz" >/dev/null

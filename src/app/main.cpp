@@ -36,8 +36,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     case vdx::StartAction::kVersion:
       return Print(stdout, vdx::VersionText(), 0);
     case vdx::StartAction::kUnknownOption:
-      return Print(
-          stderr, "vdx: unknown option '" + request.unknown_option + "'\n\n" + vdx::UsageText(), 2);
+      return Print(stderr, vdx::UnknownOptionText(request.unknown_option), 2);
     case vdx::StartAction::kRun:
       break;
   }

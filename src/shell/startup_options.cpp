@@ -49,20 +49,34 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
+  // The Debian package keeps the README compressed, as its documentation.
   std::string readme = Installed("share/doc/verdax/README.md");
+  if (readme.empty()) readme = Installed("share/doc/verdax/README.md.gz");
   std::string text =
       "Usage: vdx [-B]\n"
       "       vdx --help | --version\n"
       "\n"
-      "VERDAX, a full-screen DOS-style file utility for an 80 x 25 terminal: split and\n"
-      "join files, encrypt and decrypt them, compare them, ASCII map and key codes.\n"
+      "VERDAX, a full-screen DOS-style file utility for an 80 x 25 terminal. The keys\n"
+      "of its main menu:\n"
+      "  F1   split a file into numbered parts of a multiple of 10 kB\n"
+      "  F2   join the parts of a split file\n"
+      "  F3   encrypt a file under a password into a .ZZZ file\n"
+      "  F4   decrypt a .ZZZ file\n"
+      "  F5   the byte editor: view a file and change its bytes in place\n"
+      "  F6   compare two files byte by byte\n"
+      "  F7   the ASCII map\n"
+      "  F8   the keyboard codes\n"
+      "  F9   the WIN.COM tool: a new Windows 3.x startup picture in WIN.COM\n"
+      "  I    the Info and ReadMe pages\n"
+      "  X    the prompt: DOS commands, host programs and the copier COPY2\n"
+      "  ESC  quit\n"
       "\n"
       "  -B, -b       start at the program's own command prompt, in front of the menu\n"
       "  -h, --help   show this help and exit\n"
       "  --version    show the version and exit\n"
       "\n"
-      "Drives: DOS drive letters are host directories; C: is $HOME and Z: is / unless\n"
-      "set otherwise.\n"
+      "Drives: DOS drive letters are views of host directories, not a sandbox: C: is\n"
+      "$HOME and Z: is / unless set otherwise.\n"
       "  VDX_DRIVE_<letter>=dir[:size]\n"
       "               adds or moves a drive; a size (bytes, or with k, m or g) gives\n"
       "               it a capacity, e.g. VDX_DRIVE_A=/media/floppy:1440k; an empty\n"
@@ -81,7 +95,16 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-  return "vdx (VERDAX) " VDX_VERSION "\n";
+  return "vdx (VERDAX) " VDX_VERSION
+         "\n"
+         "Copyright (C) 2026 The VERDAX developers.\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string UnknownOptionText(const std::string& option) {
+  return "vdx: unknown option '" + option + "'\nTry 'vdx --help' for more information.\n";
 }
 
 }  // namespace vdx

@@ -19,7 +19,9 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text of --help, ending in a new line.
 std::string UsageText();
-// "vdx (VERDAX) <version>" and a new line.
+// The answer of --version: the name and version, the copyright, the licence, the warranty.
 std::string VersionText();
+// The two lines of an unknown option: what was wrong and where help is.
+std::string UnknownOptionText(const std::string& option);
 
 }  // namespace vdx

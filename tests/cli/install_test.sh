@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and runs the installed vdx; then builds the Debian
-# package and checks its files and dependencies.
+# Installs the build into a temporary prefix with `cmake --install` and runs the installed vdx:
+# the files are where the README says, the version and the manual page agree, and the installed
+# program's help names its installed README. (The Debian package: package_test.sh.)
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -14,28 +15,18 @@ cmake --install "$build" --prefix "$tmp/usr" >/dev/null
 [ -f "$tmp/usr/share/doc/verdax/README.md" ] || fail "share/doc/verdax/README.md not installed"
 
 version="$("$tmp/usr/bin/vdx" --version </dev/null)" || fail "installed vdx --version failed"
+version="$(head -n 1 <<<"$version")"
 [[ "$version" =~ ^vdx\ \(VERDAX\)\ ([0-9]+\.[0-9]+\.[0-9]+)$ ]] || fail "version: '$version'"
 number="${BASH_REMATCH[1]}"
 grep -q "^\.TH VDX 1 .*\"VERDAX $number\"" "$tmp/usr/share/man/man1/vdx.1" ||
   fail "the manual page is not of version $number"
-# The installed program points at the installed README.
-"$tmp/usr/bin/vdx" --help </dev/null | grep -qF "README: $tmp/usr/share/doc/verdax/README.md" ||
+# The installed program points at the installed README, also when it is compressed, as in the
+# Debian package.
+help="$("$tmp/usr/bin/vdx" --help </dev/null)"
+grep -qxF "README: $tmp/usr/share/doc/verdax/README.md" <<<"$help" ||
   fail "--help of the installed vdx does not name its README"
+gzip -9n "$tmp/usr/share/doc/verdax/README.md"
+help="$("$tmp/usr/bin/vdx" --help </dev/null)"
+grep -qxF "README: $tmp/usr/share/doc/verdax/README.md.gz" <<<"$help" ||
+  fail "--help of the installed vdx does not name its compressed README"
 echo "installed into $tmp/usr: $version"
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log"; fail "cpack -G DEB failed"; }
-deb="$(ls "$tmp"/pkg/*.deb)"
-depends="$(dpkg-deb -f "$deb" Depends)"
-echo "$(basename "$deb"): Depends: $depends"
-for lib in libncursesw6 libvterm0; do
-  [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "the package does not depend on $lib"
-done
-contents="$(dpkg-deb -c "$deb")"
-for f in ./usr/bin/vdx ./usr/share/man/man1/vdx.1 ./usr/share/doc/verdax/README.md; do
-  grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
-done
-mkdir "$tmp/unpacked"
-dpkg-deb -x "$deb" "$tmp/unpacked"
-"$tmp/unpacked/usr/bin/vdx" --version </dev/null | grep -qx "$version" ||
-  fail "the packaged vdx does not print '$version'"

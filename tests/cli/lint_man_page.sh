@@ -19,7 +19,7 @@ if [ "$ran" = 0 ]; then
   exit 1
 fi
 for section in NAME SYNOPSIS DESCRIPTION KEYS DRIVES ENVIRONMENT FILES \
-  '"DIFFERENCES FROM DOS"' '"EXIT STATUS"' BUGS; do
+  COMMANDS '"DIFFERENCES FROM DOS"' '"EXIT STATUS"' BUGS COPYRIGHT; do
   grep -qx ".SH $section" "$page" || { echo "section $section missing"; status=1; }
 done
 exit $status

@@ -1,5 +1,6 @@
 """The command line of the real vdx, with no terminal at all: --help, -h and --version answer on
-stdout with exit code 0; an unknown option gets a short message and the usage on stderr, exit 2;
+stdout with exit code 0, the help naming every tool of the menu and the version its copyright
+and licence; an unknown option gets one line and where help is on stderr, exit 2;
 the arguments the program runs with still reach the terminal check; and a drives file's bad line
 is told on stderr, naming the file and the line, before the screen would open.
 
@@ -43,21 +44,38 @@ class CommandLineTest(unittest.TestCase):
                 for word in ("-B, -b", "VDX_DRIVE_<letter>=dir[:size]", "vdx/drives", "COMSPEC",
                              "man vdx", "README"):
                     self.assertIn(word, out)
+                # Every tool of the menu, by its key and its name.
+                for key, name in (("F1", "split"), ("F2", "join"), ("F3", "encrypt"),
+                                  ("F4", "decrypt"), ("F5", "byte editor"), ("F6", "compare"),
+                                  ("F7", "ASCII map"), ("F8", "keyboard codes"),
+                                  ("F9", "WIN.COM tool"), ("I", "Info"), ("X", "prompt"),
+                                  ("ESC", "quit")):
+                    self.assertRegex(out, r"\n  %s +[^\n]*%s" % (key, name))
                 self.assertTrue(all(len(line) <= 80 for line in out.splitlines()), out)
         r = run("--version", env=self.env)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertRegex(r.stdout.decode(), r"^vdx \(VERDAX\) \d+\.\d+\.\d+\n$")
         self.assertEqual(r.stderr, b"")
+        lines = r.stdout.decode().split("\n")
+        self.assertRegex(lines[0], r"^vdx \(VERDAX\) \d+\.\d+\.\d+$")
+        self.assertEqual(lines[1:], [
+            "Copyright (C) 2026 The VERDAX developers.",
+            "License MIT: <https://opensource.org/license/mit>.",
+            "This is free software: you are free to change and redistribute it.",
+            "There is NO WARRANTY, to the extent permitted by law.",
+            ""])
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "LICENSE")) as f:
+            self.assertIn("Copyright (c) 2026 The VERDAX developers\n", f.read())
 
-    def test_unknown_option_gets_message_and_usage_on_stderr_and_exit_2(self):
-        usage = run("--help", env=self.env).stdout.decode()
+    def test_unknown_option_gets_one_line_and_where_help_is_on_stderr_and_exit_2(self):
         for bad in ("-x", "--frobnicate", "-B2", "--HELP", "-version"):
             with self.subTest(option=bad):
                 r = run(bad, env=self.env)
                 self.assertEqual(r.returncode, 2)
                 self.assertEqual(r.stdout, b"")
                 err = r.stderr.decode()
-                self.assertEqual(err, "vdx: unknown option '%s'\n\n%s" % (bad, usage))
+                self.assertEqual(err, "vdx: unknown option '%s'\n"
+                                      "Try 'vdx --help' for more information.\n" % bad)
         r = run("-B", "-q", env=self.env)  # wherever it stands
         self.assertEqual(r.returncode, 2)
         self.assertTrue(r.stderr.startswith(b"vdx: unknown option '-q'\n"), r.stderr)

@@ -1,15 +1,18 @@
-"""The README's first five minutes, through the real binary in tmux: drive A: comes from the
-drives file as a 1.44 MB floppy, a file is split onto it and joined back; then the same with
-parts that fill the floppy, changing the disk at each pause. Also: the README's picture of the
-main menu is what the binary shows, and a bad line of the drives file is reported on stderr,
-naming the file and the line, while the program starts as usual.
+"""The README's first five minutes, followed literally through the real binary in tmux: the
+README's shell lines are run as written (the build and the install use the build at hand), vdx
+is started as `vdx` from PATH in the home directory, drive A: comes from the drives file as a
+1.44 MB floppy, a file is split onto it and joined back; then, in a second run, the same with
+parts that fill the floppy, changing the disk at each pause with the README's own commands.
+Also: the README's picture of the main menu is what the binary shows, and a bad line of the
+drives file is reported on stderr, naming the file and the line, while the program starts as
+usual.
 
-Run as: python3 test_first_walk.py path/to/vdx
+Run as: python3 test_first_walk.py path/to/build/vdx
 """
 
 import os
 import re
-import shutil
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -96,28 +99,91 @@ def join(t, name, shown, dest, on_missing=None):
         t.wait_gone("Could not find: " + missing)
 
 
+# The README's commands, as the walk gives them; each must stand in the README as written.
+BUILD = "./run --version"
+INSTALL = "cmake --install build --prefix ~/.local"
+START = "cd ~ && vdx"
+EMPTY = "rm ~/floppy/*"
+CHANGE = "mkdir -p ~/disks && mv ~/floppy/* ~/disks/"
+FIRST_BACK = "mv ~/floppy/* ~/disks/ && mv ~/disks/BIG.001 ~/floppy/"
+SWAP_TO_002 = "mv ~/floppy/* ~/disks/ && mv ~/disks/BIG.002 ~/floppy/"
+COMPARE_PHOTOS = "cmp ~/photos.tar ~/back/PHOTOS.TAR"
+COMPARE_BIG = "cmp ~/big.tar ~/back/BIG.TAR"
+
+
+def readme_blocks():
+    """The shell lines of the code blocks of "First five minutes", comments dropped."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    start = text.index("## First five minutes")
+    section = text[start:text.index("\n## ", start + 1)]
+    for command in (START, EMPTY, CHANGE, FIRST_BACK, SWAP_TO_002, COMPARE_PHOTOS, COMPARE_BIG):
+        assert "`%s`" % command in section or "\n%s\n" % command in section, (
+            "the README's walk no longer says: " + command)
+    blocks = re.findall(r"\n```\n(.*?)```", section, re.S)
+    return [[re.sub(r"\s+#.*$", "", line) for line in b.strip("\n").split("\n")] for b in blocks]
+
+
 def same(a, b):
     return subprocess.run(["cmp", a, b]).returncode == 0
+
+
+class Shell:
+    """The terminals of the walk: commands run by bash as the README gives them, in a home of
+    their own."""
+
+    def __init__(self, home, path):
+        self.env = {k: v for k, v in os.environ.items() if k != "XDG_CONFIG_HOME"}
+        self.env.update(HOME=home, PATH=path)
+
+    def run(self, script, cwd=None):
+        r = subprocess.run(["bash", "-euc", script], env=self.env, cwd=cwd,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        out = r.stdout.decode(errors="replace")
+        assert r.returncode == 0, "%r failed (%d):\n%s" % (script, r.returncode, out)
+        return out
+
+
+def set_up(shell, binary, block):
+    """The first block of the walk, up to the start of vdx; returns the vdx it starts."""
+    assert block[0] == BUILD and INSTALL in block and block[-1] == START, block
+    build_dir = os.path.dirname(os.path.abspath(binary))
+    assert os.path.exists(os.path.join(build_dir, "cmake_install.cmake")), (
+        "%s is not in a build directory" % binary)
+    lines = []
+    for line in block[:-1]:
+        if line == BUILD:  # ./run would build the sources' own build directory
+            line = "%s --version | head -n 1" % shlex.quote(binary)
+        elif line == INSTALL:
+            line = line.replace(" build ", " %s " % shlex.quote(build_dir))
+        lines.append(line)
+    lines.append("cd ~ && echo \"vdx is $(command -v vdx)\" && echo \"PATH is $PATH\"")
+    out = shell.run("\n".join(lines), cwd=os.path.dirname(README))
+    assert re.search(r"^vdx \(VERDAX\) \d", out, re.M), out
+    installed = re.search(r"^vdx is (.*)$", out, re.M).group(1)
+    assert installed == os.path.join(shell.env["HOME"], ".local", "bin", "vdx"), out
+    shell.env["PATH"] = re.search(r"^PATH is (.*)$", out, re.M).group(1)
+    return installed
 
 
 def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="vdx-walk-e2e-") as home:
-        for d in ("floppy", "back", "disks", ".config/vdx"):
-            os.makedirs(os.path.join(home, d))
+        shell = Shell(home, os.environ.get("PATH", "/usr/bin:/bin"))
+        first, second = readme_blocks()[:2]
+        vdx = set_up(shell, binary, first)
         drives = os.path.join(home, ".config", "vdx", "drives")
-        with open(drives, "w") as f:
-            f.write("# made for the walk\nA = %s/floppy:1440k\nB: /nowhere\n" % home)
+        # Not the README's: a line that makes no sense, for the report on stderr.
+        with open(drives, "a") as f:
+            f.write("# the test's own\nB: /nowhere\n")
         photos = os.path.join(home, "photos.tar")
         big = os.path.join(home, "big.tar")
-        with open(photos, "wb") as f:
-            f.write(os.urandom(1000000))
-        with open(big, "wb") as f:
-            f.write(os.urandom(3000000))
         floppy = os.path.join(home, "floppy")
         disks = os.path.join(home, "disks")
-        env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
-        with VdxTerm(binary, env=env, cwd=home) as t:
+        # XDG_CONFIG_HOME as its default, whatever the test runs under.
+        env = {"HOME": home, "PATH": shell.env["PATH"],
+               "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+        with VdxTerm(vdx, env=env, cwd=home) as t:
             t.wait_for("VERDAX - MAINMENU", row=2, col=5)
             t.wait_until(lambda: re.match(r"[ 12]\d:[0-5]\d:[0-5]\d$", t.text_at(2, 69, 8)),
                          "the clock")
@@ -133,12 +199,18 @@ def main():
             assert sorted(os.listdir(floppy)) == ["PHOTOS.001", "PHOTOS.002", "PHOTOS.003"]
             settle()
             join(t, "a:photos", "A:PHOTOS.TAR (976 kbytes)", "back")
-            assert same(photos, os.path.join(home, "back", "PHOTOS.TAR")), "joined file differs"
+            settle()
+            t.send("Escape")
+            assert t.wait_exit() == 0
+        assert shell.run(COMPARE_PHOTOS) == "", "joined file differs"
 
-            # Parts that fill the (emptied) floppy: without a disk change the next part finds
-            # it full.
-            for name in os.listdir(floppy):
-                os.remove(os.path.join(floppy, name))
+        # The second run, with the second terminal's commands.
+        with VdxTerm(vdx, env=env, cwd=home) as t:
+            t.wait_for("VERDAX - MAINMENU", row=2, col=5)
+            shell.run("\n".join(second))
+            assert os.path.getsize(big) == 3000000 and os.listdir(floppy) == []
+
+            # Parts that fill the floppy: without a disk change the next part finds it full.
             settle()
             split(t, "big.tar", 1400, 3, on_pause=lambda part: True)
             settle()
@@ -147,28 +219,27 @@ def main():
             settle()
             t.send("Escape")
             t.wait_for("VERDAX - MAINMENU", row=2, col=5)
-            for name in os.listdir(floppy):
-                os.remove(os.path.join(floppy, name))
+            shell.run(EMPTY)
 
-            # With a disk change at each pause, and the parts put back one by one for the join.
+            # With a disk change at each pause, and the disks put in one by one for the join.
+            settle()
             def change_disk(part):
-                for name in os.listdir(floppy):
-                    shutil.move(os.path.join(floppy, name), os.path.join(disks, name))
-            settle()
+                shell.run(CHANGE)  # and the split goes on
             split(t, "big.tar", 1400, 3, on_pause=change_disk)
-            change_disk(3)  # then the first disk back in, as the README says
-            assert sorted(os.listdir(disks)) == ["BIG.001", "BIG.002", "BIG.003"]
-            shutil.move(os.path.join(disks, "BIG.001"), floppy)
+            shell.run(FIRST_BACK)
+            assert sorted(os.listdir(disks)) == ["BIG.002", "BIG.003"], os.listdir(disks)
+            assert os.listdir(floppy) == ["BIG.001"]
 
-            def put_back(missing):
-                assert missing.startswith("A:BIG.00"), missing
-                shutil.move(os.path.join(disks, missing[2:]), floppy)
+            def change_to(missing):
+                assert missing in ("A:BIG.002", "A:BIG.003"), missing
+                shell.run(SWAP_TO_002.replace("BIG.002", missing[2:]))
             settle()
-            join(t, "a:big", "A:BIG.TAR (2929 kbytes)", "back", on_missing=put_back)
+            join(t, "a:big", "A:BIG.TAR (2929 kbytes)", "back", on_missing=change_to)
             assert same(big, os.path.join(home, "back", "BIG.TAR")), "joined file differs"
             settle()
             t.send("Escape")
             assert t.wait_exit() == 0
+        assert shell.run(COMPARE_BIG) == "", "joined file differs"
     print("ok")
 
 

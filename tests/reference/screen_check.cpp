@@ -15,7 +15,11 @@ namespace vdx::testing {
 namespace {
 
 std::filesystem::path GoldenDir() {
+#ifdef VDX_GOLDEN_DIR
+  return VDX_GOLDEN_DIR;
+#else
   return std::filesystem::path(__FILE__).parent_path() / "golden";
+#endif
 }
 
 std::vector<std::string> Lines(const std::string& text) {
