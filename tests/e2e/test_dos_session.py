@@ -62,9 +62,6 @@ class DosSessionTest(unittest.TestCase):
         t.enter_prompt()
         return t
 
-    def prompt_on(self, t, row):
-        t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>", "prompt on row %d" % row)
-
     def rows(self, t, first, last):
         return [l[:64].rstrip() for l in t.lines()[first - 1:last]]
 
@@ -73,12 +70,12 @@ class DosSessionTest(unittest.TestCase):
         t.clear_prompt()
         # From a built-in into a host program: grep reads the pipe, its output is the console's.
         t.send("dir /b | grep -i txt", "Enter")
-        self.prompt_on(t, 6)
+        t.wait_prompt(6)
         self.assertEqual(self.rows(t, 3, 4), ["Notes.txt", "Other.TXT"], t.dump())
 
         t.clear_prompt()
         t.send("dir > NUL", "Enter")
-        self.prompt_on(t, 4)
+        t.wait_prompt(4)
         self.assertFalse(os.path.exists(os.path.join(self.root, "NUL")))
         self.assertFalse(os.path.exists(os.path.join(self.root, "nul")))
 
@@ -88,7 +85,7 @@ class DosSessionTest(unittest.TestCase):
         self.assertEqual(self.rows(t, 3, 8), [
             "args [one] [two]", "notes here", "none missing", "each Notes.txt",
             "each Other.TXT", "level four"], t.dump())
-        self.prompt_on(t, 10)
+        t.wait_prompt(10)
 
         t.send("exit", "Enter")
         t.wait_for("VERDAX - MAINMENU", row=2, col=5)

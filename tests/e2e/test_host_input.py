@@ -67,10 +67,6 @@ class HostInputTest(unittest.TestCase):
         t.wait_for("C:\\>", row=3, col=1)
         return t
 
-    def wait_prompt(self, t, row):
-        t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>",
-                     "prompt on row %d" % row)
-
     def wait_prompt_below(self, t, row):
         """The prompt alone on a row after `row`: a program's terminal may echo keys typed
         ahead before the program takes them, as any terminal does."""
@@ -94,12 +90,12 @@ class HostInputTest(unittest.TestCase):
         t.wait_for("hello", row=4, col=1)  # the terminal's echo
         t.wait_for("hello", row=5, col=1)  # what cat wrote
         t.send("C-d")
-        self.wait_prompt(t, 7)
+        t.wait_prompt(7)
         self.assertNotIn(BAD, "\n".join(t.lines()), t.dump())
 
         # less gets its q as well, and quits; nothing is run at the prompt.
         t.send("cls", "Enter")
-        self.wait_prompt(t, 2)
+        t.wait_prompt(2)
         t.send("less long.txt\rq")
         self.wait_prompt_below(t, 2)
         self.assertEqual(t.lines()[1][:64].rstrip(), "C:\\>less long.txt", t.dump())
@@ -107,7 +103,7 @@ class HostInputTest(unittest.TestCase):
 
         # What a program has not read when it ends is dropped, not run as a command.
         t.send("cls", "Enter")
-        self.wait_prompt(t, 2)
+        t.wait_prompt(2)
         t.send("true\rver\r")
         self.wait_prompt_below(t, 2)
         time.sleep(0.5)
@@ -132,7 +128,7 @@ class HostInputTest(unittest.TestCase):
                 t.send_bytes(sends + "|\r")
                 t.wait_for(gets + "|", row=5, col=1)
                 t.send("C-d")
-                self.wait_prompt(t, 7)
+                t.wait_prompt(7)
 
     def test_a_paste_reaches_a_program_that_asked_for_it_wrapped(self):
         t = self.at_prompt()
@@ -144,7 +140,7 @@ class HostInputTest(unittest.TestCase):
         t.wait_for("DONE")
         self.assertEqual(self.read_back("paste.out"),
                          b"\x1b[200~first line\rsecond line\x1b[201~")
-        self.wait_prompt(t, 8)
+        t.wait_prompt(8)
         sent = b"".join(data for _, data in watch.output)
         on = sent.find(b"\x1b[?2004h")
         self.assertGreaterEqual(on, 0, "bracketed paste never turned on in the terminal")
@@ -159,7 +155,7 @@ class HostInputTest(unittest.TestCase):
         t.wait_for("plain", row=10, col=1)
         self.assertNotIn("^[", "\n".join(t.lines()), t.dump())
         t.send("C-d")
-        self.wait_prompt(t, 12)
+        t.wait_prompt(12)
 
     def test_a_click_reaches_a_program_that_asked_for_mouse_reports(self):
         t = self.at_prompt()
@@ -171,7 +167,7 @@ class HostInputTest(unittest.TestCase):
         t.send_bytes("\x1b[<2;10;5M\x1b[<2;10;5m")  # a right click at column 10, row 5
         t.wait_for("DONE")
         self.assertEqual(self.read_back("mouse.out"), b"\x1b[<2;10;5M\x1b[<2;10;5m")
-        self.wait_prompt(t, 8)
+        t.wait_prompt(8)
         t.wait_until(lambda: t.info("#{mouse_standard_flag} #{mouse_sgr_flag}") == "0 0",
                      "mouse reports off again")
 
@@ -185,7 +181,7 @@ class HostInputTest(unittest.TestCase):
         t.send("C-d")
         time.sleep(0.5)
         t.resize(80, 25)
-        self.wait_prompt(t, 7)
+        t.wait_prompt(7)
         lines = t.lines()
         self.assertEqual(lines[3].rstrip(), "while small", t.dump())
         self.assertEqual(lines[4].rstrip(), "while small", t.dump())

@@ -59,10 +59,6 @@ class HostProgramTest(unittest.TestCase):
         t.enter_prompt()
         return t
 
-    def wait_prompt(self, t, row):
-        """The prompt alone on `row`, waiting for a line."""
-        t.wait_until(lambda: t.lines()[row - 1][:64].rstrip() == "C:\\>", "prompt on row %d" % row)
-
     def test_programs_at_the_prompt(self):
         t = self.at_prompt()
 
@@ -84,14 +80,14 @@ class HostProgramTest(unittest.TestCase):
         # less takes the whole screen and gives the console back as it was.
         t.clear_prompt()
         t.send("echo marker-one", "Enter")
-        self.wait_prompt(t, 5)
+        t.wait_prompt(5)
         before = [l[:64] for l in t.lines()[:4]]  # the clock at the right of row 2 moves
         t.send("less long.txt", "Enter")
         t.wait_for("line 0 of the long file", row=1)
         t.send("Down")
         t.wait_for("line 1 of the long file", row=1)  # arrow keys reach it
         t.send("q")
-        self.wait_prompt(t, 7)
+        t.wait_prompt(7)
         after = [l[:64] for l in t.lines()]
         self.assertEqual(after[:4], before, t.dump())
         self.assertEqual(after[4].rstrip(), "C:\\>less long.txt", t.dump())
@@ -104,7 +100,7 @@ class HostProgramTest(unittest.TestCase):
         t.send("typed text", "Enter")
         t.wait_for("typed text", row=4)
         t.send("C-d")
-        self.wait_prompt(t, 6)
+        t.wait_prompt(6)
         self.assertEqual(t.lines()[2].rstrip(), "typed text", t.dump())
         self.assertEqual(t.lines()[3].rstrip(), "typed text", t.dump())
 
@@ -115,7 +111,7 @@ class HostProgramTest(unittest.TestCase):
         time.sleep(0.5)
         started = time.monotonic()
         t.send("C-c")
-        self.wait_prompt(t, 5)
+        t.wait_prompt(5)
         self.assertLess(time.monotonic() - started, 5)
         self.assertEqual(children_of(vdx_pid), [])  # sleep ended and reaped
 
@@ -133,7 +129,7 @@ class HostProgramTest(unittest.TestCase):
         t = self.at_prompt({"COMSPEC": shell})
         t.send("dir", "Enter")
         t.wait_for("via comspec: /C dir", row=4, col=1)
-        self.wait_prompt(t, 6)
+        t.wait_prompt(6)
 
     def test_signal_while_a_program_runs(self):
         for sig, arg in ((signal.SIGTERM, "4242"), (signal.SIGHUP, "4243")):

@@ -457,6 +457,11 @@ class VdxTerm:
         self.wait_for(PROMPT_BANNER, row=1, col=1)
         self.wait_for("C:\\>", row=3, col=1)
 
+    def wait_prompt(self, row):
+        """The prompt alone on `row`, waiting for a line (the clock may stand at its right end)."""
+        self.wait_until(lambda: self.lines()[row - 1][:64].rstrip() == "C:\\>",
+                        "prompt on row %d" % row)
+
     def clear_prompt(self):
         """CLS: the prompt alone on row 2 (the clock may stand at its right end)."""
         self.send("cls", "Enter")
