@@ -98,7 +98,8 @@ bool IoChannel::Detach() {
 char* IoChannel::GatherBuffer() {
   if (gather_size_ != options().gather_bytes) {
     gather_size_ = options().gather_bytes;
-    gather_ = std::make_unique<char[]>(static_cast<size_t>(gather_size_));
+    // Not zeroed: only gathered bytes are read back, and pages never written cost nothing.
+    gather_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(gather_size_));
   }
   return gather_.get();
 }
@@ -153,7 +154,7 @@ IoChannel::Moved IoChannel::Read(char* into, int64_t want, int64_t at) {
   if (want >= std::min(options().direct_bytes, ahead / 2)) {
     read_len_ = 0;
     int64_t got = ReadAll(host(), fd_, into, want, at, &err);
-    return {.bytes = got, .err = err};
+    return {.bytes = got, .err = err, .at_end = !err && got < want};
   }
   bool inside = read_len_ > 0 && at >= read_off_ && at + want <= read_off_ + read_len_;
   if (!inside) {
@@ -161,22 +162,25 @@ IoChannel::Moved IoChannel::Read(char* into, int64_t want, int64_t at) {
     // filled by the same call.
     if (read_ahead_size_ != ahead) {
       read_ahead_size_ = ahead;
-      read_ahead_ = std::make_unique<char[]>(static_cast<size_t>(ahead));
+      read_ahead_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(ahead));
     }
     iovec iov[2] = {{into, static_cast<size_t>(want)},
                     {read_ahead_.get(), static_cast<size_t>(ahead)}};
     int64_t got = ReadAtLeast(host(), fd_, iov, 2, at, want, &err);
     read_off_ = at + want;
     read_len_ = err || got <= want ? 0 : got - want;
-    return {.bytes = std::min(got, want), .err = err};
+    return {.bytes = std::min(got, want),
+            .err = err,
+            // Nothing beyond these bytes came with them: the file ends right after them.
+            .at_end = !err && got <= want && got < want + ahead};
   }
   std::memcpy(into, read_ahead_.get() + (at - read_off_), static_cast<size_t>(want));
   return {.bytes = want};
 }
 
-IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at) {
+IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at, bool last) {
   FlushCopiesFromThis();
-  Moved moved = WriteGathered(from, want, at);
+  Moved moved = WriteGathered(from, want, at, last);
   if (moved.lost) {
     read_len_ = 0;
     return moved;
@@ -196,9 +200,10 @@ IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at) {
 // records then runs at the speed of the disk. The gathered bytes go out before anything that
 // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
 // program waits for the user.
-IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_t at) {
+IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_t at, bool last) {
   const int64_t gather = options().gather_bytes;
-  const bool small = want < std::min(options().direct_bytes, gather);
+  // Nothing follows a last write to be gathered with it: copying it first would gain nothing.
+  const bool small = !last && want < std::min(options().direct_bytes, gather);
   if (small) TakeEntry();
   if (entry_ >= 0) {
     at_signal::PendingWrite& entry = at_signal::Pending(entry_);

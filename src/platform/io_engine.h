@@ -97,6 +97,7 @@ class IoChannel {
     int err = 0;                // the host's errno of a failure, 0 for none
     bool source_ended = false;  // a copy found fewer bytes in its source than asked for
     bool lost = false;          // gathered bytes were lost first (told as a Loss); nothing moved
+    bool at_end = false;        // a read came back short: the file ended right after its bytes
   };
 
   // `on_loss` is told of every Loss when it happens, also when another channel's request or
@@ -114,8 +115,9 @@ class IoChannel {
   // Each first sends out what must go before it: a read this file's gathered bytes; a write and
   // a truncation the gathered copies elsewhere that read from this file.
   Moved Read(char* into, int64_t want, int64_t at);
-  // A write updates what was read ahead of the bytes it covers.
-  Moved Write(const char* from, int64_t want, int64_t at);
+  // A write updates what was read ahead of the bytes it covers. A `last` write (one after which
+  // the file is closed) is not gathered: it goes out now, with what was gathered before it.
+  Moved Write(const char* from, int64_t want, int64_t at, bool last = false);
   // `want` bytes of `source`'s file from `from`, gathered like writes.
   Moved CopyFrom(IoChannel& source, int64_t from, int64_t want, int64_t at);
   Moved Truncate(int64_t at);
@@ -131,7 +133,7 @@ class IoChannel {
   friend class IoEngine;
   HostIo& host() const { return *engine_->host_; }
   const IoOptions& options() const { return engine_->options_; }
-  Moved WriteGathered(const char* from, int64_t want, int64_t at);
+  Moved WriteGathered(const char* from, int64_t want, int64_t at, bool last);
   // Empties the entry after `put` of its `len` bytes went out; what did not is told.
   bool Went(int64_t put, int64_t len, int err, bool source_ended);
   void FlushCopiesFromThis();

@@ -77,6 +77,8 @@ std::string LinkRefusal(const std::string& target) {
 
 bool SourceAtEnd(Session& s) {
   if (!s.SourceFile.Eof()) return false;
+  // A read that has just come back short saw the end the file has now.
+  if (s.SourceFile.ReadFoundEnd()) return true;
   s.SourceFile.HostSizeBytes();
   return s.SourceFile.Eof();
 }
@@ -173,7 +175,10 @@ bool ReadBlock(Session& s, CopyJob& job) {
 }
 
 bool WriteBlock(Session& s, CopyJob& job) {
-  int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), job.BlockBytes);
+  // The block that reaches the source's end is the file's last, unless the source grows.
+  int64_t written = s.SourceFile.Eof()
+                        ? s.TargetFile.BlockWriteLast(s.CopyBuffer.data(), job.BlockBytes)
+                        : s.TargetFile.BlockWrite(s.CopyBuffer.data(), job.BlockBytes);
   if (s.dos.IOResult() != 0 || written != job.BlockBytes) {
     FailWrite(s, job);
     return false;
@@ -217,8 +222,8 @@ bool SettleTarget(Session& s, CopyJob& job) {
   return false;
 }
 
-void HoldDestinationNames(Session& s, const CopyJob& job) {
-  s.dos.HoldNames(job.DestDir);
+void HoldJobDirectories(Session& s, const CopyJob& job) {
+  s.dos.HoldNames({job.DestDir, job.SourceDir});
 }
 
 void StopJob(Session& s, CopyJob& job) {

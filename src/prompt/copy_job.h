@@ -31,6 +31,7 @@ struct CopyJob {
   int64_t TotalBytes = 0;
   int64_t DoneBytes = 0;  // of the finished files
   std::string CurrentTarget;
+  int TargetRows = 0;         // screen rows the target's name on the copy screen covers; 0: any
   bool WritePending = false;  // a block has been read and not yet written
   int64_t BlockBytes = 0;     // bytes of the block in CopyBuffer
   CopyState State = CopyState::kCopying;
@@ -80,8 +81,9 @@ bool SettleTarget(Session& s, CopyJob& job);
 void StopJob(Session& s, CopyJob& job);
 
 // While the job runs, the names in its destination are read once rather than for every target
-// created (see Dos::HoldNames). Other programs' changes are not seen meanwhile, so the names
-// are let go before a command runs at the background prompt and held afresh after it.
-void HoldDestinationNames(Session& s, const CopyJob& job);
+// created, and the files of both its directories are reached from the directories held open
+// (see Dos::HoldNames). Other programs' changes are not seen meanwhile, so the names are let go
+// before a command runs at the background prompt and held afresh after it.
+void HoldJobDirectories(Session& s, const CopyJob& job);
 
 }  // namespace vdx

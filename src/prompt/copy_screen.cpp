@@ -1,5 +1,6 @@
 #include "prompt/copy_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -46,20 +47,27 @@ void CopyScreen(Session& s) {
   LowerTexts(con);
 }
 
-void ShowCopyTarget(Session& s, const CopyJob& job) {
+void ShowCopyTarget(Session& s, CopyJob& job) {
   Console& con = s.con;
   // A long name wraps into the rows below, over "Remaining:" and beyond: every row the name
   // before can have used is cleared and its fixed text drawn again, so that none of its tail
   // stays beside this one. The name stops short of the last row, which would scroll the screen.
   con.TextColor(LightGray);
-  for (int row = kTargetRow; row <= kLastRow; ++row) {
+  const int last_used = job.TargetRows > 0 ? kTargetRow + job.TargetRows - 1 : kLastRow;
+  for (int row = kTargetRow; row <= std::max(last_used, kTargetRow + 1); ++row) {
     con.GotoXY(1, row);
     con.ClrEol();
   }
   LowerTexts(con);  // leaves white, the colour of the values
   con.GotoXY(kTargetCol, kTargetRow);
-  constexpr size_t kRoom = (kScreenCols - kTargetCol + 1) + (kLastRow - kTargetRow) * kScreenCols;
-  con.Write(std::string_view(job.CurrentTarget).substr(0, kRoom));
+  constexpr size_t kFirstRow = kScreenCols - kTargetCol + 1;
+  constexpr size_t kRoom = kFirstRow + (kLastRow - kTargetRow) * kScreenCols;
+  std::string_view shown = std::string_view(job.CurrentTarget).substr(0, kRoom);
+  con.Write(shown);
+  job.TargetRows =
+      shown.size() <= kFirstRow
+          ? 1
+          : 1 + static_cast<int>((shown.size() - kFirstRow + kScreenCols - 1) / kScreenCols);
   con.GotoXY(kTargetCol, 10);
   con.WriteNum(job.FileCount - job.FileIndex);
   con.Write("  ");
