@@ -271,7 +271,7 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
         (start == nullptr || dir->folded_comps.size() > start->folded_comps.size()) &&
         std::equal(dir->folded_comps.begin(), dir->folded_comps.end(), comps.begin(),
                    [](const std::string& folded, const std::string& comp) {
-                     return folded == FoldName(comp);
+                     return FoldsTo(comp, folded);
                    })) {
       start = dir;
     }
@@ -835,10 +835,13 @@ std::optional<uint64_t> Dos::HeldNamesState() const {
 
 void Dos::NoteCreated(const std::string& host) {
   ++held_state_;
-  HeldNames* in = held_ ? held_->In(ParentHost(host)) : nullptr;
-  if (in != nullptr && in->valid)
+  if (!held_ && !kept_) return;
+  const std::string parent = ParentHost(host);
+  HeldNames* in = held_ ? held_->In(parent) : nullptr;
+  if (in != nullptr && in->valid) {
     in->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
-  if (kept_ && kept_->dir_host == ParentHost(host)) kept_.reset();
+  }
+  if (kept_ && kept_->dir_host == parent) kept_.reset();
 }
 
 void Dos::NoteExists(const std::string& host) {

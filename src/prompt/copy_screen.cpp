@@ -19,16 +19,19 @@ std::string BoxLine(int left, int fill, int right) {
 
 constexpr int kTargetCol = 36, kTargetRow = 9, kLastRow = 24;
 
-// The fixed texts from the target's row down: the rows a long target name can wrap into.
-void LowerTexts(Console& con) {
+// The fixed texts from the target's row down to `last_row`: the rows a long target name can
+// wrap into.
+void LowerTexts(Console& con, int last_row = kLastRow) {
   con.TextColor(Yellow);
   con.GotoXY(1, 9);
   con.Write("                       Copying to: ");
   con.GotoXY(1, 10);
   con.Write("                        Remaining: ");
   con.TextColor(White);
+  if (last_row < 13) return;
   con.GotoXY(1, 13);
   con.Write("                           [X] .... Exit to MS-DOS");
+  if (last_row < 14) return;
   con.GotoXY(1, 14);
   con.Write("                         [ESC] .... Stop Process");
 }
@@ -54,11 +57,12 @@ void ShowCopyTarget(Session& s, CopyJob& job) {
   // stays beside this one. The name stops short of the last row, which would scroll the screen.
   con.TextColor(LightGray);
   const int last_used = job.TargetRows > 0 ? kTargetRow + job.TargetRows - 1 : kLastRow;
-  for (int row = kTargetRow; row <= std::max(last_used, kTargetRow + 1); ++row) {
+  const int cleared = std::max(last_used, kTargetRow + 1);
+  for (int row = kTargetRow; row <= cleared; ++row) {
     con.GotoXY(1, row);
     con.ClrEol();
   }
-  LowerTexts(con);  // leaves white, the colour of the values
+  LowerTexts(con, cleared);  // leaves white, the colour of the values
   con.GotoXY(kTargetCol, kTargetRow);
   constexpr size_t kFirstRow = kScreenCols - kTargetCol + 1;
   constexpr size_t kRoom = kFirstRow + (kLastRow - kTargetRow) * kScreenCols;
