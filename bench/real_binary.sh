@@ -44,6 +44,18 @@ PY
 split -b 10485760 -d -a 3 "$work/DATA.BIN" "$work/GNU/DATA."
 "$build/bench_split_join" split "$work" DATA.BIN 10240 PARTS
 "$build/bench_crypt" encrypt "$work" DATA.BIN ENC Bench-Pw
-cat "$work"/*.BIN "$work"/GNU/* "$work"/PARTS/* "$work"/ENC/* >/dev/null  # page cache warm
+# Many small files and English-like text, as bench/run-all.sh makes them.
+mkdir -p "$work/SMALL"
+python3 - "$work/SMALL" 2000 <<'PY'
+import os, sys
+d, n = sys.argv[1], int(sys.argv[2])
+data = os.urandom(65536)
+for i in range(n):
+    with open(os.path.join(d, "F%04d.DAT" % i), "wb") as f:
+        f.write(data[:(i * 7919) % 65536 + 1])
+PY
+python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$(( (size_mib + 1) / 2 ))"
+# The page cache warm.
+cat "$work"/*.BIN "$work"/GNU/* "$work"/PARTS/* "$work"/ENC/* "$work"/SMALL/* >/dev/null
 
 python3 "$here/bench/real_binary.py" "$build/vdx" "$work" "$runs"
