@@ -210,8 +210,8 @@ class Dos {
   void HoldNames(std::initializer_list<std::string_view> dos_dirs);
   void ReleaseNames();
   // For two looks at one directory a moment apart (a listing command's and its reader's): until
-  // DropListing, ListDir of that directory answers from its first reading. Anything this object
-  // creates, erases or renames reads it afresh; sizes and times that this program's writes
+  // DropListing, or until this object creates, erases or renames anything there, ListDir of
+  // that directory answers from its first reading. Sizes and times that this program's writes
   // change meanwhile are not seen.
   void KeepListing(std::string_view dos_dir);
   void DropListing();

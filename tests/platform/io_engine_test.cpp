@@ -222,6 +222,56 @@ TEST_F(IoEngineTest, RequestsAreTheEnginesSizeAndLargeOnesUseTheCallersBuffer) {
   EXPECT_EQ(dos.IOResult(), 0);
 }
 
+// A copier's last write goes out at once, with what was gathered before it, from the caller's
+// buffer; and a read that comes back short says the file ended there, once, while one served
+// from what was read ahead, or one in the middle, says nothing.
+TEST_F(IoEngineTest, ALastWriteGoesOutAtOnceAndAShortReadTellsTheEnd) {
+  RecordingHost host;
+  Dos dos = MakeDos(
+      std::make_shared<IoEngine>(host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  const std::string rec = Pattern(1000, 4), last = Pattern(700, 5);
+  File f(dos);
+  f.Assign("L.BIN");
+  f.Rewrite(1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(f.BlockWrite(rec.data(), 1000), 1000);
+  EXPECT_TRUE(host.writes.empty());
+  ASSERT_EQ(f.BlockWriteLast(last.data(), 700), 700);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.writes[0].bytes, 3700);
+  ASSERT_EQ(f.BlockWriteLast(last.data(), 700), 700);  // nothing gathered: alone, as it is
+  ASSERT_EQ(host.writes.size(), 2u);
+  EXPECT_EQ(host.writes[1].first, last.data());
+  EXPECT_EQ(f.FileSizeBytes(), 4400);
+  f.Close();
+  EXPECT_TRUE(c_.ReadFile("L.BIN") == rec + rec + rec + last + last);
+
+  const struct {
+    const char* what;
+    int64_t at, want;
+    bool found_end;
+  } reads[] = {
+      {"a large read in the middle", 0, 4000, false},
+      {"a small read that reaches the end", 3000, 1400, true},
+      {"a small read past the end", 4000, 1000, true},
+      {"a small read in the middle", 0, 1000, false},
+      {"then one served from the read ahead, up to the end", 1000, 3400, false},
+      {"a large read that reaches the end", 100, 5000, true},
+  };
+  File g(dos);
+  g.Assign("L.BIN");
+  g.Reset(1);
+  std::string buf(8192, '\0');
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.what);
+    g.Seek(r.at);
+    g.BlockRead(buf.data(), r.want);
+    EXPECT_EQ(g.ReadFoundEnd(), r.found_end);
+    EXPECT_FALSE(g.ReadFoundEnd());  // told once
+  }
+  g.Close();
+  EXPECT_EQ(dos.IOResult(), 0);
+}
+
 // A disk that fills is a short count and a full drive, never an I/O error, however the bytes
 // went out; bytes counted as written that later did not reach the disk are a write error, and
 // the file ends where they stopped. A disk that fails is the DOS code of its failure.
