@@ -205,10 +205,6 @@ std::string FreeListingName(Session& s) {
   return {};
 }
 
-// Each listed name is one entry of the source directory: the listing shows names as DOS shows
-// them, so a name that several entries show alike stands for each of them in turn, in the order
-// both listings share. A name no entry shows any more stays unresolved (no host name): its open
-// fails as for a file gone.
 // Orders indices of entries by their shown names, and finds a name among them.
 struct ByShownName {
   const std::vector<Dos::DirEntry>& files;
@@ -217,6 +213,10 @@ struct ByShownName {
   bool operator()(const std::string& a, size_t b) const { return a < files[b].name; }
 };
 
+// Each listed name is one entry of the source directory: the listing shows names as DOS shows
+// them, so a name that several entries show alike stands for each of them in turn, in the order
+// both listings share. A name no entry shows any more stays unresolved (no host name): its open
+// fails as for a file gone.
 std::vector<Dos::DirEntry> ResolveListed(Session& s, const CopyJob& job) {
   std::vector<Dos::DirEntry> files;
   if (auto entries = s.dos.ListDir(job.SourceDir)) {
