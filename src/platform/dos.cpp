@@ -122,6 +122,13 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return out;
 }
 
+// The directory part of a host path, without a copy ("/" for a file at the root).
+std::string_view ParentView(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
 std::string ParentHost(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -244,7 +251,7 @@ struct KeptListing {
 // The directories a job holds (see Dos::HoldNames): a few, so they are looked through in turn.
 struct HeldDirs {
   std::vector<std::unique_ptr<HeldNames>> dirs;
-  HeldNames* In(const std::string& dir_host) const {
+  HeldNames* In(std::string_view dir_host) const {
     for (const auto& held : dirs) {
       if (held->dir_host == dir_host) return held.get();
     }
@@ -836,7 +843,7 @@ std::optional<uint64_t> Dos::HeldNamesState() const {
 void Dos::NoteCreated(const std::string& host) {
   ++held_state_;
   if (!held_ && !kept_) return;
-  const std::string parent = ParentHost(host);
+  const std::string_view parent = ParentView(host);
   HeldNames* in = held_ ? held_->In(parent) : nullptr;
   if (in != nullptr && in->valid) {
     in->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
@@ -845,7 +852,7 @@ void Dos::NoteCreated(const std::string& host) {
 }
 
 void Dos::NoteExists(const std::string& host) {
-  HeldNames* in = held_ ? held_->In(ParentHost(host)) : nullptr;
+  HeldNames* in = held_ ? held_->In(ParentView(host)) : nullptr;
   if (in == nullptr || !in->valid) return;
   std::string_view name = std::string_view(host).substr(host.find_last_of('/') + 1);
   if (in->HasExact(std::string(name)).value_or(true)) return;
@@ -870,7 +877,7 @@ void Dos::ForgetHeldNames(bool paths_changed) {
 HostAt Dos::AtHost(const std::string& host) const {
   size_t slash = host.find_last_of('/');
   if (held_ && slash != std::string::npos && slash + 1 < host.size()) {
-    const HeldNames* in = held_->In(slash == 0 ? std::string("/") : host.substr(0, slash));
+    const HeldNames* in = held_->In(ParentView(host));
     if (in != nullptr && in->fd >= 0) return {in->fd, host.c_str() + slash + 1};
   }
   return {AT_FDCWD, host.c_str()};

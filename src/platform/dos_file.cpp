@@ -66,6 +66,7 @@ CopyCount CopyRecords(File& source, File& target, int64_t records) {
     return n;
   };
   // The read half, as BlockRead.
+  source.read_found_end_ = false;
   if (source.fd_ < 0) return read_failed(kIoFileNotOpen);
   if (!source.readable_) return read_failed(kIoAccessDenied);
   if (records <= 0) return n;
@@ -74,7 +75,7 @@ CopyCount CopyRecords(File& source, File& target, int64_t records) {
   int64_t want = records > kMaxBytes / rs ? kMaxBytes : records * rs;
   // The bytes the host file holds, as a read would find them.
   int err = 0;
-  int64_t bytes = source.io_.Holds(source.pos_bytes_, want, &err);
+  int64_t bytes = source.io_.Holds(source.pos_bytes_, want, &err, &source.read_found_end_);
   if (bytes < 0) return read_failed(DosCode(err, Op::kRead));
   int64_t from = source.pos_bytes_;
   source.pos_bytes_ += bytes;
@@ -178,7 +179,7 @@ void File::Open(uint32_t record_size, int how) {
   resolved_in_ = entry_ ? std::nullopt : dos_->HeldNamesState();
   opened_ = {static_cast<uint64_t>(o.device), static_cast<uint64_t>(o.inode),
              static_cast<uint64_t>(o.links)};
-  io_.Attach(dos_->Io(), fd_, o.device);
+  io_.Attach(dos_->Io(), fd_, o.device, o.size_bytes);
 }
 
 void File::Reset(uint32_t record_size) {

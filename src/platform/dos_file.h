@@ -91,9 +91,10 @@ class File {
   // someone cut under it. -1 (and the I/O result) when the host cannot tell.
   int64_t HostHolds(int64_t at, int64_t want);
   bool Eof();  // byte position has reached the byte size
-  // Whether the last BlockRead came back short: the host file ended there at that moment. Told
-  // once, so that a copier that asks right after the read needs no look at the size
-  // (HostSizeBytes), and one that asks later looks.
+  // Whether the last BlockRead came back short (the host file ended there at that moment), or
+  // the last CopyRecords from it reached its end as last looked at. Told once, so that a copier
+  // that asks right after the read needs no look at the size (HostSizeBytes), and one that asks
+  // later looks.
   bool ReadFoundEnd() { return std::exchange(read_found_end_, false); }
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else

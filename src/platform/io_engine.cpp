@@ -75,12 +75,13 @@ IoChannel::~IoChannel() {
   Detach();
 }
 
-void IoChannel::Attach(IoEngine& engine, int fd, dev_t device) {
+void IoChannel::Attach(IoEngine& engine, int fd, dev_t device, int64_t size) {
   Detach();
   engine_ = &engine;
   fd_ = fd;
   read_len_ = 0;
-  size_seen_ = -1;
+  size_seen_ = size;
+  seen_at_ = 0;
   copy_by_kernel_ = engine.KernelCopiesPay(fd, device);
 }
 
@@ -121,6 +122,10 @@ bool IoChannel::Flush() {
   at_signal::PendingWrite& entry = at_signal::Pending(entry_);
   int64_t len = entry.len.load();
   if (len == 0) return true;
+  if (entry.copy_fd.load() >= 0 && len <= options().small_kernel_copy_bytes &&
+      options().kernel_copies == KernelCopies::kWhereTheyPay) {
+    entry.copy_by_kernel.store(true);
+  }
   int err = 0;
   bool source_ended = false;
   int64_t put = at_signal::WritePending(host(), entry, len, &err, &source_ended);
@@ -282,7 +287,7 @@ IoChannel::Moved IoChannel::Truncate(int64_t at) {
   return {.err = rc != 0 ? errno : 0};
 }
 
-int64_t IoChannel::Holds(int64_t at, int64_t want, int* err) {
+int64_t IoChannel::Holds(int64_t at, int64_t want, int* err, bool* at_end) {
   *err = 0;
   if (want > size_seen_ - at || want > seen_at_ + options().read_ahead_bytes - at) {
     struct stat st;
@@ -293,6 +298,8 @@ int64_t IoChannel::Holds(int64_t at, int64_t want, int* err) {
     size_seen_ = st.st_size;
     seen_at_ = at;
   }
+  // Only a look made for these bytes tells where the file ends now.
+  if (at_end) *at_end = seen_at_ == at && size_seen_ - at <= want;
   return std::clamp<int64_t>(size_seen_ - at, 0, want);
 }
 

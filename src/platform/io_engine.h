@@ -43,6 +43,10 @@ struct IoOptions {
   // spells; at 512 KiB it does not, and a join is as fast.
   int64_t copy_chunk_bytes = 512 * 1024;
   KernelCopies kernel_copies = KernelCopies::kWhereTheyPay;
+  // Where they do not pay for large copies, a gathered copy of up to this size is still made
+  // inside the kernel: one call, and the bytes never come up to the program. Measured on many
+  // small files, the copy up to the program was the largest cost a kernel copy saves.
+  int64_t small_kernel_copy_bytes = 64 * 1024;
 };
 
 class IoChannel;
@@ -107,7 +111,8 @@ class IoChannel {
   IoChannel(const IoChannel&) = delete;
   IoChannel& operator=(const IoChannel&) = delete;
 
-  void Attach(IoEngine& engine, int fd, dev_t device);
+  // `size`: the file's size as its open found it (-1: unknown), the first answer of Holds.
+  void Attach(IoEngine& engine, int fd, dev_t device, int64_t size = -1);
   // Before the file closes: the copies that read from it and its own gathered bytes go out, and
   // what it read ahead is dropped. False when gathered bytes were lost.
   bool Detach();
@@ -126,8 +131,9 @@ class IoChannel {
   void DropReadAhead() { read_len_ = 0; }
   // How many of `want` bytes from `at` the file holds now, as a read would find them: someone
   // may have cut it. One look at its size serves a read ahead's worth of calls. -1 with *err set
-  // when the host cannot tell.
-  int64_t Holds(int64_t at, int64_t want, int* err);
+  // when the host cannot tell. *at_end: the look at the size was made at `at` (by this call, or
+  // by the open for a request from the start) and found the file ending within those bytes.
+  int64_t Holds(int64_t at, int64_t want, int* err, bool* at_end = nullptr);
 
  private:
   friend class IoEngine;

@@ -448,7 +448,7 @@ bool CopyTurn(Session& s, CopyJob& job) {
   if (s.SourceFile.FileSizeBytes() >= kCopyBufferBytes) {
     ProgressBar(s, 7, 74, 5, JobPercent(s, job));
   }
-  return ReadBlock(s, job) && WriteBlock(s, job);
+  return MoveBlock(s, job);
 }
 
 // Steps 10 to 12. The background prompt may finish files and begin others, so the loop follows

@@ -67,6 +67,10 @@ bool BeginFile(Session& s, CopyJob& job);
 bool ReadBlock(Session& s, CopyJob& job);
 // Writes the block in CopyBuffer; a write that does not all reach the target ends the job.
 bool WriteBlock(Session& s, CopyJob& job);
+// ReadBlock and WriteBlock with nothing between them, as the copy screen moves a block: the
+// host copies it from the source to the target without bringing it into CopyBuffer (a small
+// file's inside the kernel).
+bool MoveBlock(Session& s, CopyJob& job);
 // Cuts the target to the source's exact size, closes both and counts the file as done; a target
 // that is no longer at its name is reported instead (see TargetStillThere).
 bool FinishFile(Session& s, CopyJob& job);

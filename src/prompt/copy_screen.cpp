@@ -56,13 +56,22 @@ void ShowCopyTarget(Session& s, CopyJob& job) {
   // before can have used is cleared and its fixed text drawn again, so that none of its tail
   // stays beside this one. The name stops short of the last row, which would scroll the screen.
   con.TextColor(LightGray);
-  const int last_used = job.TargetRows > 0 ? kTargetRow + job.TargetRows - 1 : kLastRow;
-  const int cleared = std::max(last_used, kTargetRow + 1);
-  for (int row = kTargetRow; row <= cleared; ++row) {
-    con.GotoXY(1, row);
-    con.ClrEol();
+  if (job.TargetRows == 1) {
+    // The name before kept to its row: the fixed texts stand, only the values go.
+    for (int row = kTargetRow; row <= kTargetRow + 1; ++row) {
+      con.GotoXY(kTargetCol, row);
+      con.ClrEol();
+    }
+    con.TextColor(White);
+  } else {
+    const int last_used = job.TargetRows > 0 ? kTargetRow + job.TargetRows - 1 : kLastRow;
+    const int cleared = std::max(last_used, kTargetRow + 1);
+    for (int row = kTargetRow; row <= cleared; ++row) {
+      con.GotoXY(1, row);
+      con.ClrEol();
+    }
+    LowerTexts(con, cleared);  // leaves white, the colour of the values
   }
-  LowerTexts(con, cleared);  // leaves white, the colour of the values
   con.GotoXY(kTargetCol, kTargetRow);
   constexpr size_t kFirstRow = kScreenCols - kTargetCol + 1;
   constexpr size_t kRoom = kFirstRow + (kLastRow - kTargetRow) * kScreenCols;
