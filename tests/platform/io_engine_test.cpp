@@ -342,6 +342,40 @@ TEST_F(IoEngineTest, TheHostsFullOrFailingDiskIsWhatTheRulesSay) {
   }
 }
 
+// Where large kernel copies do not pay, a small gathered copy is still made inside the kernel in
+// one call (the bytes never come up to the program); a large one goes as the file system has it.
+TEST_F(IoEngineTest, ASmallGatheredCopyGoesInsideTheKernel) {
+  class CountingHost final : public HostIo {
+   public:
+    int copies = 0;
+    ssize_t CopyRange(int src, off_t* from, int dst, off_t* to, size_t len) override {
+      ++copies;
+      return HostIo::CopyRange(src, from, dst, to, len);
+    }
+  } host;
+  const std::string src = Pattern(200000, 6);
+  c_.WriteFile("SRC.BIN", src);
+  Dos dos = MakeDos(std::make_shared<IoEngine>(host, IoOptions{}));
+  for (int64_t bytes : {40000, 65536, 200000}) {
+    SCOPED_TRACE(bytes);
+    host.copies = 0;
+    File in(dos), out(dos);
+    in.Assign("SRC.BIN");
+    in.Reset(1);
+    out.Assign("OUT.BIN");
+    out.Rewrite(1);
+    for (int64_t done = 0; done < bytes; done += 32768) {
+      ASSERT_EQ(CopyRecords(in, out, std::min<int64_t>(32768, bytes - done)).written,
+                std::min<int64_t>(32768, bytes - done));
+    }
+    out.Close();
+    in.Close();
+    EXPECT_EQ(dos.IOResult(), 0);
+    EXPECT_TRUE(Read("OUT.BIN") == src.substr(0, static_cast<size_t>(bytes)));
+    if (bytes <= 65536) EXPECT_EQ(host.copies, 1);  // asked once; a host that cannot, read
+  }
+}
+
 class GatheredCopies : public IoEngineTest, public ::testing::WithParamInterface<KernelCopies> {};
 
 // Gathered copies reach the disk whatever comes next: a pause, a signal, the source closing
