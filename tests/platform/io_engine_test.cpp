@@ -372,7 +372,9 @@ TEST_F(IoEngineTest, ASmallGatheredCopyGoesInsideTheKernel) {
     in.Close();
     EXPECT_EQ(dos.IOResult(), 0);
     EXPECT_TRUE(Read("OUT.BIN") == src.substr(0, static_cast<size_t>(bytes)));
-    if (bytes <= 65536) EXPECT_EQ(host.copies, 1);  // asked once; a host that cannot, read
+    if (bytes <= 65536) {
+      EXPECT_EQ(host.copies, 1);  // asked once (a host that cannot is then read and written)
+    }
   }
 }
 
