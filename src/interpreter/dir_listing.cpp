@@ -136,7 +136,7 @@ void SortEntries(const std::string& order, std::vector<Dos::DirEntry>& entries) 
     NameAndExt parts = Dos::SplitNameExt(e.name);
     keys.push_back({&e, Upper(parts.name), Upper(parts.ext)});
   }
-  std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+  auto before = [&](const SortKey& a, const SortKey& b) {
     bool reverse = false;
     for (char k : order) {
       if (k == '-') {
@@ -148,7 +148,10 @@ void SortEntries(const std::string& order, std::vector<Dos::DirEntry>& entries) 
       reverse = false;
     }
     return false;
-  });
+  };
+  // The directory's own order is often the one asked for already.
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+  std::stable_sort(keys.begin(), keys.end(), before);
   std::vector<Dos::DirEntry> sorted;
   sorted.reserve(entries.size());
   for (const SortKey& key : keys) sorted.push_back(std::move(*key.entry));

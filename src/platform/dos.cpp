@@ -43,8 +43,16 @@ bool IsSeparator(char c) {
 }
 
 // Characters a DOS name cannot hold (':' is allowed only after the drive letter, checked there).
+// A table: every character of every name passes through here.
+constexpr std::array<bool, 256> kValidNameChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 32; c < 256; ++c) t[c] = true;
+  for (char c : std::string_view("\"*?<>|:")) t[static_cast<unsigned char>(c)] = false;
+  return t;
+}();
+
 bool ValidNameChar(unsigned char c) {
-  return c >= 32 && std::strchr("\"*?<>|:", c) == nullptr;
+  return kValidNameChar[c];
 }
 
 // What one component of a DOS name may hold: no separator either.
@@ -264,8 +272,9 @@ namespace {
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
 // A directory whose names are held is looked up in them instead of being scanned.
+// Without `names`, only the host path and the count found are worked out.
 HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps,
-                  const HeldDirs* held = nullptr) {
+                  const HeldDirs* held = nullptr, bool names = true) {
   HostWalk w;
   w.host = root;
   size_t first = 0;
@@ -285,7 +294,7 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
   }
   if (start != nullptr) {
     w.host = start->dir_host;
-    w.names = start->names;
+    if (names) w.names = start->names;
     w.found = start->names.size();
     first = w.found;
   }
@@ -301,7 +310,7 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
       struct stat st;
       if (listed ? *listed : lstat(exact.c_str(), &st) == 0) {
         w.host = std::move(exact);
-        w.names.push_back(comp);
+        if (names) w.names.push_back(comp);
         ++w.found;
         continue;
       }
@@ -321,14 +330,14 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
       }
       if (have) {
         w.host = JoinHost(w.host, best);
-        w.names.push_back(DosForm(best, nullptr));
+        if (names) w.names.push_back(DosForm(best, nullptr));
         ++w.found;
         continue;
       }
       missing = true;
     }
     w.host = JoinHost(w.host, utf8);
-    w.names.push_back(comp);
+    if (names) w.names.push_back(comp);
   }
   return w;
 }
@@ -800,7 +809,9 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 }
 
 std::string Dos::HostPath(const DosPath& path) const {
-  return WalkPath(path, held_.get()).host;
+  const Drive* drive = FindDrive(path.drive);
+  if (drive == nullptr) return {};
+  return WalkHost(drive->host_root(), SplitDos(path.path), held_.get(), false).host;
 }
 
 void Dos::HoldNames(std::string_view dos_dir) {
@@ -1268,7 +1279,7 @@ namespace detail {
 
 std::string EntryHost(const Dos::DirEntry& e) {
   const std::string& n = e.host_name;
-  if (n.empty() || n == "." || n == ".." || n.find_first_of(std::string("/\0", 2)) != n.npos ||
+  if (n.empty() || n == "." || n == ".." || n.find('/') != n.npos || n.find('\0') != n.npos ||
       e.dir_host.empty()) {
     return {};
   }
@@ -1395,12 +1406,13 @@ bool Dos::Exists(const DirEntry& entry) const {
 }
 
 bool Dos::Readable(const DirEntry& entry) const {
-  std::string host = EntryHost(entry);
-  if (host.empty()) return false;
   // For its owner a file's owner bits are the whole answer (access lists speak only of others):
   // what the listing saw of them needs no second look.
   static const uid_t euid = geteuid();
-  if (entry.has_owner && entry.owner == euid && entry.owner_reads) return true;
+  const bool owner_reads = entry.has_owner && entry.owner == euid && entry.owner_reads;
+  std::string host = EntryHost(entry);
+  if (host.empty()) return false;
+  if (owner_reads) return true;
   HostAt at = AtHost(host);
   return faccessat(at.dir_fd, at.name, R_OK, AT_EACCESS) == 0;
 }
