@@ -37,6 +37,11 @@ class IoEngineTest : public ::testing::Test {
   Dos MakeDos(std::shared_ptr<IoEngine> io) const {
     return Dos({{'C', DriveSpec{c_.path(), {}}}}, 'C', "", std::move(io));
   }
+  // Requests small enough for a test to watch: 4 KiB gathered, 8 KiB read ahead.
+  Dos MakeSmallRequestsDos(HostIo& host) const {
+    return MakeDos(std::make_shared<IoEngine>(
+        host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  }
   std::string Read(const std::string& name) const { return c_.ReadFile(name); }
   TempDir c_;
   Dos dos_ = MakeDos(nullptr);
@@ -192,8 +197,7 @@ class RecordingHost final : public HostIo {
 // staged through the engine's.
 TEST_F(IoEngineTest, RequestsAreTheEnginesSizeAndLargeOnesUseTheCallersBuffer) {
   RecordingHost host;
-  Dos dos = MakeDos(
-      std::make_shared<IoEngine>(host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  Dos dos = MakeSmallRequestsDos(host);
   const std::string rec = Pattern(1024, 1), big = Pattern(8192, 2);
   File f(dos);
   f.Assign("Q.BIN");
@@ -227,8 +231,7 @@ TEST_F(IoEngineTest, RequestsAreTheEnginesSizeAndLargeOnesUseTheCallersBuffer) {
 // from what was read ahead, or one in the middle, says nothing.
 TEST_F(IoEngineTest, ALastWriteGoesOutAtOnceAndAShortReadTellsTheEnd) {
   RecordingHost host;
-  Dos dos = MakeDos(
-      std::make_shared<IoEngine>(host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  Dos dos = MakeSmallRequestsDos(host);
   const std::string rec = Pattern(1000, 4), last = Pattern(700, 5);
   File f(dos);
   f.Assign("L.BIN");
