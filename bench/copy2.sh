@@ -39,15 +39,7 @@ echo "== copy2: one file of ${size_mib} MiB and $small_files small files, best o
   "each, in $work"
 # A size that is not a whole number of blocks, so the short last block is in the run too.
 head -c "$((size_mib * 1024 * 1024 + 4321))" /dev/urandom >"$work/BIG.BIN"
-python3 - "$work/SMALL" "$small_files" <<'PY'
-import os, sys
-d, n = sys.argv[1], int(sys.argv[2])
-data = os.urandom(65536)
-for i in range(n):
-    size = (i * 7919) % 65536 + 1
-    with open(os.path.join(d, "F%04d.DAT" % i), "wb") as f:
-        f.write(data[:size])
-PY
+python3 "$here/bench/make_small.py" "$work/SMALL" "$small_files"
 cat "$work/BIG.BIN" "$work"/SMALL/* >/dev/null  # in the page cache
 
 # Each command starts from an empty destination; emptying it is not timed.

@@ -3,10 +3,11 @@ peers in the same run, and measures what the screen sends to the terminal meanwh
 
     python3 bench/real_binary.py VDX WORK RUNS
 
-WORK holds DATA.BIN, SAME.BIN, DIFF.BIN, PARTS\\DATA.* and ENC\\DATA.ZZZ (bench/real_binary.sh
-makes them); outputs go to WORK/OUT. Each vdx run starts a fresh vdx, walks it to the job's last
-prompt with keys as a user types them, and then times from the key that starts the job to the
-first moment the pane shows the job's end screen (the main menu, or compare's "Any KEY"). Keys
+WORK holds DATA.BIN, SAME.BIN, DIFF.BIN, PARTS\\DATA.*, ENC\\DATA.ZZZ, SMALL\\F0000.DAT.. and
+TEXT.BIN (bench/real_binary.sh makes them); outputs go to WORK/OUT. Each vdx run starts a fresh
+vdx, walks it to the job's last prompt with keys as a user types them, and then times from the
+key that starts the job to the first moment the pane shows the job's end screen (the main menu,
+compare's "Any KEY", the prompt after COPY2, the editor's key lines after a search). Keys
 go in, and the screen is looked at, through a tmux control client: a key costs no fork, and the
 pane is looked at each time vdx has sent something, so the end is seen within a fraction of a
 millisecond of tmux having it. The same client receives every byte vdx sends, with its time,
@@ -21,11 +22,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from vdxterm import VdxTerm, frames_of  # noqa: E402
+from vdxterm import PROMPT_BANNER, VdxTerm, frames_of  # noqa: E402
 
 PASSWORD = "Bench-Pw"
 MENU = "VERDAX - MAINMENU"
 IDLE_S = 3.0
+ABSENT_WORD = "QZXJV"  # in no word of bench/make_text.py's text
 
 
 def max_per_second(frames):
@@ -47,10 +49,12 @@ def paced_rate(frames):
 
 
 class Job:
-    """One vdx job: the keys up to its start, the end screen, and the check of its result."""
+    """One vdx job: the keys up to its start, the key that starts it, the end screen, and the
+    check of its result."""
 
-    def __init__(self, name, fkey, steps, end, check):
+    def __init__(self, name, fkey, steps, end, check, start="Space"):
         self.name, self.fkey, self.steps, self.end, self.check = name, fkey, steps, end, check
+        self.start = start
 
 
 def run_vdx(vdx, work, job, idle):
@@ -63,6 +67,7 @@ def run_vdx(vdx, work, job, idle):
         for text, row, keys in job.steps:
             t.wait_for(text, row=row, timeout=30)
             if keys:
+                time.sleep(0.2)  # a screen may empty the keyboard before it waits
                 t.send(*keys)
         time.sleep(0.3)  # the last prompt empties the keyboard before it waits
         ctl = t.control()
@@ -70,7 +75,7 @@ def run_vdx(vdx, work, job, idle):
             os.sync()
             with ctl.lock:
                 seen = len(ctl.output)
-            _, t0 = ctl.send_command("send-keys -t %s Space" % t.target)
+            _, t0 = ctl.send_command("send-keys -t %s %s" % (t.target, job.start))
             end_text, end_row, end_col = job.end
             t1 = None
             deadline = t0 + 600
@@ -176,6 +181,51 @@ def main():
                     ("[SPACE] ... Continue", 22, [])],
                    ("Any KEY to continue ....", 13, 28), mismatches(count))
 
+    def same_as_small():
+        r = subprocess.run(["diff", "-r", os.path.join(work, "SMALL"), out],
+                           stdout=subprocess.DEVNULL)
+        return r.returncode == 0
+
+    def prompt_alone(screen):
+        """The copy screen gone: the prompt on row 2 (its underscore blinking behind it), the
+        rows below it empty, the clock at most at the right end of row 2."""
+        lines = screen.split("\n")
+        return (lines[1][:64].rstrip() in ("C:\\>", "C:\\>_")
+                and all(not line.strip() for line in [lines[0]] + lines[2:]))
+
+    # Row 2 stays blank until the end of the job clears the screen and writes the prompt there;
+    # only the prompt's text is matched, as the underscore behind it blinks.
+    copy2 = Job("COPY2", "x",
+                [(PROMPT_BANNER, 1, []),
+                 ("C:\\>", 3, ["COPY2 SMALL\\*.* OUT"]),
+                 ("C:\\>COPY2 SMALL\\*.* OUT", 3, [])],
+                ("C:\\>", 2, 1), lambda screen: same_as_small() and prompt_alone(screen),
+                start="Enter")
+
+    key_lines = ["  [SPACE] ... Forward", "  [F1] ...... Back", "  [F2] ...... Goto Byte",
+                 "  [F3] ...... Search & Change ASCII", "  [F4] ...... Search String"]
+
+    def page_view_at_start(screen):
+        """Back in the page view, on the page the search began on: no hit stopped it."""
+        lines = screen.split("\n")
+        return (lines[0][49:59] == "Offset: 0 "
+                and all(lines[19 + i].startswith(k) for i, k in enumerate(key_lines)))
+
+    # The key line comes back on the row where "Searching:" stood while the search ran; before
+    # the search the key lines were cleared for the prompt.
+    search = Job("Search String", "F5",
+                 [("File to Edit: ", 7, ["text.bin", "Enter"]),
+                  ("TEXT.BIN (", 7, []),
+                  ("[SPACE] ... Continue", 22, ["Space"]),
+                  (key_lines[4], 24, ["F4"]),
+                  ("Search String: ", 22, [ABSENT_WORD]),
+                  ("Search String: " + ABSENT_WORD, 22, [])],
+                 (key_lines[3], 23, 1), page_view_at_start, start="Enter")
+
+    def no_count():
+        with open(os.path.join(out, "COUNT")) as f:
+            return f.read().strip() == "0"
+
     rows = [
         ("split, 10240 kB parts", split_job(10240), "split -b 10485760",
          "split -b 10485760 -d -a 3 DATA.BIN OUT/DATA.", "<=", 1.2),
@@ -188,12 +238,17 @@ def main():
          "<=", 1.2),
         ("compare, 1/1000 differ", compare_job("compare differing", "diff.bin", diff_count),
          "cmp -l | wc -l", "{ cmp -l DATA.BIN DIFF.BIN || true; } | wc -l", ">=", 3.0),
+        ("COPY2, 2,000 small files", copy2, "cp -r", "cp -r SMALL OUT/SMALL", "<=", 1.1),
+        # A word that is not in the text: every hit would wait for SPACE, and a key typed ahead
+        # for it is dropped. Not to /dev/null, where grep stops at its first match.
+        ("Search String, no hit", search, "grep -c -F -i",
+         "LC_ALL=C grep -c -F -i %s TEXT.BIN > OUT/COUNT" % ABSENT_WORD, "<=", 1.2, no_count),
     ]
 
     print("%-24s %-18s  %-22s %-18s  %-6s %-8s" % ("job", "vdx (swing)", "peer", "peer (swing)",
                                                     "ratio", "goal"))
     screens = []
-    for label, job, peer_label, peer, sense, goal in rows:
+    for label, job, peer_label, peer, sense, goal, *peer_check in rows:
         tv, tp, ratios = [], [], []
         for i in range(runs):
             clean(work)
@@ -206,6 +261,8 @@ def main():
                 screens[-1][1].setdefault("more", []).append(stats)
             tv.append(sec)
             tp.append(run_peer(work, peer))
+            if peer_check and not peer_check[0]():
+                raise SystemExit("%s: wrong result from the peer" % label)
             ratios.append(tv[-1] / tp[-1] if sense == "<=" else tp[-1] / tv[-1])
         bv, bp = min(tv), min(tp)
         ratio = bv / bp if sense == "<=" else bp / bv

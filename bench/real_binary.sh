@@ -34,16 +34,15 @@ echo "   $(df -T "$work" | awk 'NR == 2 { print $2 }') in $work)"
 # The same files as bench/run-all.sh: not a whole number of records, every 1000th byte changed.
 head -c "$((size_mib * 1024 * 1024 + 4321))" /dev/urandom >"$work/DATA.BIN"
 cp "$work/DATA.BIN" "$work/SAME.BIN"
-python3 - "$work/DATA.BIN" "$work/DIFF.BIN" <<'PY'
-import sys
-data = bytearray(open(sys.argv[1], "rb").read())
-flip = bytes((b ^ 0x5A) for b in range(256))
-data[::1000] = data[::1000].translate(flip)
-open(sys.argv[2], "wb").write(data)
-PY
+python3 "$here/bench/make_diff.py" "$work/DATA.BIN" "$work/DIFF.BIN"
 split -b 10485760 -d -a 3 "$work/DATA.BIN" "$work/GNU/DATA."
 "$build/bench_split_join" split "$work" DATA.BIN 10240 PARTS
 "$build/bench_crypt" encrypt "$work" DATA.BIN ENC Bench-Pw
-cat "$work"/*.BIN "$work"/GNU/* "$work"/PARTS/* "$work"/ENC/* >/dev/null  # page cache warm
+# Many small files and English-like text, as bench/run-all.sh makes them.
+mkdir -p "$work/SMALL"
+python3 "$here/bench/make_small.py" "$work/SMALL" 2000
+python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$(( (size_mib + 1) / 2 ))"
+# The page cache warm.
+cat "$work"/*.BIN "$work"/GNU/* "$work"/PARTS/* "$work"/ENC/* "$work"/SMALL/* >/dev/null
 
 python3 "$here/bench/real_binary.py" "$build/vdx" "$work" "$runs"

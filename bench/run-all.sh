@@ -52,13 +52,7 @@ echo "   ($(nproc) CPUs, $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 
 head -c "$((size_mib * 1024 * 1024 + 4321))" /dev/urandom >"$work/DATA.BIN"
 cp "$work/DATA.BIN" "$work/SAME.BIN"
 # Every 1000th byte changed.
-python3 - "$work/DATA.BIN" "$work/DIFF.BIN" <<'PY'
-import sys
-data = bytearray(open(sys.argv[1], "rb").read())
-flip = bytes((b ^ 0x5A) for b in range(256))
-data[::1000] = data[::1000].translate(flip)
-open(sys.argv[2], "wb").write(data)
-PY
+python3 "$here/bench/make_diff.py" "$work/DATA.BIN" "$work/DIFF.BIN"
 
 out="$work/OUT"
 clean() { rm -rf "$out" && mkdir -p "$out"; }
@@ -162,14 +156,7 @@ rm -rf "$work"/{DATA,SAME,DIFF}.BIN "$work"/{GNU,PARTS,ENC} "$out"
 
 # Many small files, as bench/copy2.sh makes them, and English-like text, as bench/editor.sh does.
 mkdir -p "$work/SMALL"
-python3 - "$work/SMALL" 2000 <<'PY'
-import os, sys
-d, n = sys.argv[1], int(sys.argv[2])
-data = os.urandom(65536)
-for i in range(n):
-    with open(os.path.join(d, "F%04d.DAT" % i), "wb") as f:
-        f.write(data[:(i * 7919) % 65536 + 1])
-PY
+python3 "$here/bench/make_small.py" "$work/SMALL" 2000
 python3 "$here/bench/make_text.py" "$work/TEXT.BIN" "$(( (size_mib + 1) / 2 ))"
 copy2_small() { "$copy2" "$work" 'SMALL\*.*' OUT; }
 cp_small() { cp -r "$work/SMALL" "$out/SMALL"; }

@@ -6,10 +6,10 @@
 #include "harness.h"
 #include "interpreter/interpreter.h"
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 #include "prompt/copy2.h"
 #include "sandbox.h"
 #include "shell/helpers.h"
-#include "platform/letter_case.h"
 
 namespace vdx::fuzz {
 namespace {

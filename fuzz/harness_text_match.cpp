@@ -6,8 +6,8 @@
 
 #include "editor/text_match.h"
 #include "harness.h"
-#include "sandbox.h"
 #include "platform/letter_case.h"
+#include "sandbox.h"
 
 namespace vdx::fuzz {
 namespace {

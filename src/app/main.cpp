@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "interpreter/interpreter.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -15,7 +16,6 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/startup_options.h"
-#include "app/registry.h"
 
 namespace {
 

@@ -101,31 +101,42 @@ bool Selected(const DirOptions& o, const Dos::DirEntry& e) {
   return true;
 }
 
+// What an entry is sorted by, worked out once per entry rather than at every comparison.
+struct SortKey {
+  Dos::DirEntry* entry;
+  std::string name;  // upper case, without the extension
+  std::string ext;   // upper case
+};
+
 // -1, 0, 1 by one sort letter.
-int CompareBy(char key, const Dos::DirEntry& a, const Dos::DirEntry& b) {
+int CompareBy(char key, const SortKey& a, const SortKey& b) {
   auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
   switch (key) {
     case 'N': {
-      NameAndExt an = Dos::SplitNameExt(a.name);
-      NameAndExt bn = Dos::SplitNameExt(b.name);
-      int c = cmp(Upper(an.name), Upper(bn.name));
-      return c != 0 ? c : cmp(Upper(an.ext), Upper(bn.ext));
+      int c = cmp(a.name, b.name);
+      return c != 0 ? c : cmp(a.ext, b.ext);
     }
     case 'E':
-      return cmp(Upper(Dos::SplitNameExt(a.name).ext), Upper(Dos::SplitNameExt(b.name).ext));
+      return cmp(a.ext, b.ext);
     case 'S':
-      return cmp(a.size_bytes, b.size_bytes);
+      return cmp(a.entry->size_bytes, b.entry->size_bytes);
     case 'D':
-      return cmp(a.mtime, b.mtime);
+      return cmp(a.entry->mtime, b.entry->mtime);
     case 'G':
-      return cmp(!a.is_dir, !b.is_dir);
+      return cmp(!a.entry->is_dir, !b.entry->is_dir);
     default:
       return 0;
   }
 }
 
 void SortEntries(const std::string& order, std::vector<Dos::DirEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  for (Dos::DirEntry& e : entries) {
+    NameAndExt parts = Dos::SplitNameExt(e.name);
+    keys.push_back({&e, Upper(parts.name), Upper(parts.ext)});
+  }
+  auto before = [&](const SortKey& a, const SortKey& b) {
     bool reverse = false;
     for (char k : order) {
       if (k == '-') {
@@ -137,7 +148,14 @@ void SortEntries(const std::string& order, std::vector<Dos::DirEntry>& entries) 
       reverse = false;
     }
     return false;
-  });
+  };
+  // The directory's own order is often the one asked for already.
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+  std::stable_sort(keys.begin(), keys.end(), before);
+  std::vector<Dos::DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(*key.entry));
+  entries = std::move(sorted);
 }
 
 // Where the listing looks and what it matches: a directory alone lists all of it, and a name
@@ -228,7 +246,7 @@ std::optional<std::vector<Dos::DirEntry>> ShownEntries(Session& s, const DirOpti
   if (!listed) return std::nullopt;
   std::vector<Dos::DirEntry> entries;
   for (auto& e : *listed) {
-    if (Selected(o, e) && Dos::MatchesWildcard(pattern, e.name)) entries.push_back(e);
+    if (Selected(o, e) && Dos::MatchesWildcard(pattern, e.name)) entries.push_back(std::move(e));
   }
   if (o.sorted) SortEntries(o.order, entries);
   if (o.lower) {

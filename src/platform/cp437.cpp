@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_map>
@@ -290,6 +291,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {
+  if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return std::string(cp437);  // ASCII is the same in both
+  }
   std::string out;
   for (unsigned char c : cp437) {
     // In names, bytes below 128 are themselves (a host name never holds a control glyph).

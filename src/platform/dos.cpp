@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp437.h"
 #include "platform/dos_internal.h"
@@ -40,8 +43,16 @@ bool IsSeparator(char c) {
 }
 
 // Characters a DOS name cannot hold (':' is allowed only after the drive letter, checked there).
+// A table: every character of every name passes through here.
+constexpr std::array<bool, 256> kValidNameChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 32; c < 256; ++c) t[c] = true;
+  for (char c : std::string_view("\"*?<>|:")) t[static_cast<unsigned char>(c)] = false;
+  return t;
+}();
+
 bool ValidNameChar(unsigned char c) {
-  return c >= 32 && std::strchr("\"*?<>|:", c) == nullptr;
+  return kValidNameChar[c];
 }
 
 // What one component of a DOS name may hold: no separator either.
@@ -119,6 +130,13 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return out;
 }
 
+// The directory part of a host path, without a copy ("/" for a file at the root).
+std::string_view ParentView(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
 std::string ParentHost(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -177,9 +195,17 @@ struct HostWalk {
 };
 
 // The names of one directory as one scan found them: folded cp437 name -> the lowest host name
-// that folds to it.
+// that folds to it, and every host name as it is. The directory is held open, so that what is
+// done to the files in it does not walk its path again.
 struct HeldNames {
+  HeldNames() = default;
+  HeldNames(const HeldNames&) = delete;
+  HeldNames& operator=(const HeldNames&) = delete;
+  ~HeldNames() {
+    if (fd >= 0) close(fd);
+  }
   std::string dir_host;
+  int fd = -1;  // the directory, opened when it was held; -1 once its names were forgotten
   // Where the directory is: its drive's root and its DOS components, folded, as the walk to it
   // found them, so that a walk to a name in it starts there.
   std::string root;
@@ -187,26 +213,35 @@ struct HeldNames {
   std::vector<std::string> names;  // the components in their disk case
   bool valid = false;
   std::unordered_map<std::string, std::string> by_folded;
+  std::unordered_set<std::string> exact;
+  void Scan() {
+    by_folded.clear();
+    exact.clear();
+    if (DIR* d = opendir(dir_host.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") Add(n);
+      }
+      closedir(d);
+    }
+    valid = true;
+  }
   // The host name in `dir_host` that `want_folded` finds, read from the listing (scanned now if
   // it is not valid).
   bool Find(const std::string& want_folded, std::string* host_name) {
-    if (!valid) {
-      by_folded.clear();
-      if (DIR* d = opendir(dir_host.c_str())) {
-        while (dirent* e = readdir(d)) {
-          std::string_view n = e->d_name;
-          if (n != "." && n != "..") Add(n);
-        }
-        closedir(d);
-      }
-      valid = true;
-    }
+    if (!valid) Scan();
     auto it = by_folded.find(want_folded);
     if (it == by_folded.end()) return false;
     *host_name = it->second;
     return true;
   }
+  // Whether the listing holds exactly this host name; nullopt when there is no listing to ask.
+  std::optional<bool> HasExact(const std::string& host_name) const {
+    if (!valid) return std::nullopt;
+    return exact.count(host_name) != 0;
+  }
   void Add(std::string_view host_name) {
+    exact.emplace(host_name);
     bool nameable = false;
     std::string name = DosForm(host_name, &nameable);
     if (!nameable) return;  // no typed name finds it
@@ -215,25 +250,52 @@ struct HeldNames {
   }
 };
 
+// A directory's listing, read once for two looks at it (see Dos::KeepListing).
+struct KeptListing {
+  std::string dir_host;
+  std::optional<std::vector<Dos::DirEntry>> entries;  // once read
+};
+
+// The directories a job holds (see Dos::HoldNames): a few, so they are looked through in turn.
+struct HeldDirs {
+  std::vector<std::unique_ptr<HeldNames>> dirs;
+  HeldNames* In(std::string_view dir_host) const {
+    for (const auto& held : dirs) {
+      if (held->dir_host == dir_host) return held.get();
+    }
+    return nullptr;
+  }
+};
+
 namespace {
 
 // Maps DOS components below a drive root to host names, each existing one matched without
 // regard to letter case (an exact match first; among several others, the lowest host name).
 // A directory whose names are held is looked up in them instead of being scanned.
+// Without `names`, only the host path and the count found are worked out.
 HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps,
-                  HeldNames* held = nullptr) {
+                  const HeldDirs* held = nullptr, bool names = true) {
   HostWalk w;
   w.host = root;
   size_t first = 0;
-  // A path into the held directory starts from it: one lookup for its last component.
-  if (held != nullptr && held->root == root && comps.size() > held->folded_comps.size() &&
-      std::equal(held->folded_comps.begin(), held->folded_comps.end(), comps.begin(),
-                 [](const std::string& folded, const std::string& comp) {
-                   return folded == FoldName(comp);
-                 })) {
-    w.host = held->dir_host;
-    w.names = held->names;
-    w.found = held->names.size();
+  // A path into a held directory starts from it (the deepest one that leads there): one lookup
+  // for its last component.
+  const HeldNames* start = nullptr;
+  for (size_t i = 0; held != nullptr && i < held->dirs.size(); ++i) {
+    const HeldNames* dir = held->dirs[i].get();
+    if (dir->root == root && comps.size() > dir->folded_comps.size() &&
+        (start == nullptr || dir->folded_comps.size() > start->folded_comps.size()) &&
+        std::equal(dir->folded_comps.begin(), dir->folded_comps.end(), comps.begin(),
+                   [](const std::string& folded, const std::string& comp) {
+                     return FoldsTo(comp, folded);
+                   })) {
+      start = dir;
+    }
+  }
+  if (start != nullptr) {
+    w.host = start->dir_host;
+    if (names) w.names = start->names;
+    w.found = start->names.size();
     first = w.found;
   }
   bool missing = false;
@@ -241,19 +303,22 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
     const std::string& comp = comps[i];
     std::string utf8 = Cp437ToUtf8(comp);
     if (!missing) {
-      struct stat st;
+      HeldNames* in = held ? held->In(w.host) : nullptr;
       std::string exact = JoinHost(w.host, utf8);
-      if (lstat(exact.c_str(), &st) == 0) {
+      // A held listing answers without a look at the disk; what it misses, an open finds.
+      std::optional<bool> listed = in ? in->HasExact(utf8) : std::nullopt;
+      struct stat st;
+      if (listed ? *listed : lstat(exact.c_str(), &st) == 0) {
         w.host = std::move(exact);
-        w.names.push_back(comp);
+        if (names) w.names.push_back(comp);
         ++w.found;
         continue;
       }
       std::string want = FoldName(comp);
       std::string best;
       bool have = false;
-      if (held != nullptr && held->dir_host == w.host) {
-        have = held->Find(want, &best);
+      if (in != nullptr) {
+        have = in->Find(want, &best);
       } else if (DIR* d = opendir(w.host.c_str())) {
         while (dirent* e = readdir(d)) {
           std::string_view n = e->d_name;
@@ -265,14 +330,14 @@ HostWalk WalkHost(const std::string& root, const std::vector<std::string>& comps
       }
       if (have) {
         w.host = JoinHost(w.host, best);
-        w.names.push_back(DosForm(best, nullptr));
+        if (names) w.names.push_back(DosForm(best, nullptr));
         ++w.found;
         continue;
       }
       missing = true;
     }
     w.host = JoinHost(w.host, utf8);
-    w.names.push_back(comp);
+    if (names) w.names.push_back(comp);
   }
   return w;
 }
@@ -403,10 +468,10 @@ bool ParseSize(std::string_view text, uint64_t* out) {
   return true;
 }
 
-int OpenRetry(const char* path, int flags, mode_t mode) {
+int OpenRetry(HostAt at, int flags, mode_t mode) {
   int fd;
   do {
-    fd = open(path, flags, mode);
+    fd = openat(at.dir_fd, at.name, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -501,7 +566,7 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
   // O_NOFOLLOW, fstat what is no file), and a file made anew is made with O_EXCL, so only a
   // name already taken is looked at before it is opened.
   if (how == kExistingRead) {
-    int fd = OpenRetry(host.c_str(), flags, 0);
+    int fd = OpenRetry(dos.AtHost(host), flags, 0);
     if (fd < 0) {
       int e = errno;
       r.code = e == ENOENT                 ? MissingCode(host)
@@ -509,20 +574,21 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
                                            : DosCode(e, Op::kOpen);
       return r;
     }
+    dos.NoteExists(host);
     return Finish(r, fd, host, drive, false);
   }
   bool creates = how == kCreate || how == kAppendOrCreate || how == kOpenOrCreate;
   if (creates) {
-    int fd = OpenRetry(host.c_str(), (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW, 0666);
+    int fd = OpenRetry(dos.AtHost(host), (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       dos.NoteCreated(host);
       return Finish(r, fd, host, drive, true);
     }
-    if (errno != EEXIST) {
-      int e = errno;
+    if (int e = errno; e != EEXIST) {
       r.code = e == ENOENT ? kIoPathNotFound : DosCode(e, Op::kOpen);
       return r;
     }
+    dos.NoteExists(host);
   }
   bool writes = how != kExistingRead;
   struct stat st;
@@ -546,7 +612,7 @@ Opened OpenHostFile(Dos& dos, const std::string& host, char drive, How how, bool
     r.code = MissingCode(host);
     return r;
   }
-  int fd = OpenRetry(host.c_str(), flags, 0666);
+  int fd = OpenRetry(dos.AtHost(host), flags, 0666);
   if (fd < 0) {
     int e = errno;
     r.code = e == ENOENT ? (creates ? kIoPathNotFound : MissingCode(host)) : DosCode(e, Op::kOpen);
@@ -681,7 +747,7 @@ Drive* Dos::MutableDrive(char letter) {
   return it == drives_.end() ? nullptr : &it->second;
 }
 
-HostWalk Dos::WalkPath(const DosPath& path, HeldNames* held) const {
+HostWalk Dos::WalkPath(const DosPath& path, const HeldDirs* held) const {
   const Drive* drive = FindDrive(path.drive);
   if (drive == nullptr) return {};
   return WalkHost(drive->host_root(), SplitDos(path.path), held);
@@ -743,35 +809,101 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 }
 
 std::string Dos::HostPath(const DosPath& path) const {
-  return WalkPath(path, held_.get()).host;
+  const Drive* drive = FindDrive(path.drive);
+  if (drive == nullptr) return {};
+  return WalkHost(drive->host_root(), SplitDos(path.path), held_.get(), false).host;
 }
 
 void Dos::HoldNames(std::string_view dos_dir) {
+  HoldNames({dos_dir});
+}
+
+void Dos::HoldNames(std::initializer_list<std::string_view> dos_dirs) {
+  ++held_state_;
   held_.reset();
-  auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
-  if (!canon) return;
-  HostWalk w = WalkPath(*canon);
-  if (!w.AllFound() || !IsDirHost(w.host)) return;
-  held_ = std::make_shared<HeldNames>();
-  held_->dir_host = w.host;
-  held_->root = FindDrive(canon->drive)->host_root();
-  for (const std::string& comp : SplitDos(canon->path))
-    held_->folded_comps.push_back(FoldName(comp));
-  held_->names = w.names;
+  auto held = std::make_shared<HeldDirs>();
+  for (std::string_view dos_dir : dos_dirs) {
+    auto canon = Canonicalize(dos_dir.empty() ? CurrentDir() : dos_dir);
+    if (!canon) continue;
+    HostWalk w = WalkPath(*canon);
+    if (!w.AllFound() || held->In(w.host) != nullptr) continue;
+    int fd = open(w.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;  // no directory (any more)
+    auto names = std::make_unique<HeldNames>();
+    names->dir_host = w.host;
+    names->fd = fd;
+    names->root = FindDrive(canon->drive)->host_root();
+    for (const std::string& comp : SplitDos(canon->path))
+      names->folded_comps.push_back(FoldName(comp));
+    names->names = w.names;
+    held->dirs.push_back(std::move(names));
+  }
+  if (!held->dirs.empty()) held_ = std::move(held);
 }
 
 void Dos::ReleaseNames() {
+  ++held_state_;
   held_.reset();
 }
 
+std::optional<uint64_t> Dos::HeldNamesState() const {
+  if (!held_) return std::nullopt;
+  return held_state_;
+}
+
 void Dos::NoteCreated(const std::string& host) {
-  if (held_ && held_->valid && ParentHost(host) == held_->dir_host) {
-    held_->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
+  ++held_state_;
+  if (!held_ && !kept_) return;
+  const std::string_view parent = ParentView(host);
+  HeldNames* in = held_ ? held_->In(parent) : nullptr;
+  if (in != nullptr && in->valid) {
+    in->Add(std::string_view(host).substr(host.find_last_of('/') + 1));
+  }
+  if (kept_ && kept_->dir_host == parent) kept_.reset();
+}
+
+void Dos::NoteExists(const std::string& host) {
+  HeldNames* in = held_ ? held_->In(ParentView(host)) : nullptr;
+  if (in == nullptr || !in->valid) return;
+  std::string_view name = std::string_view(host).substr(host.find_last_of('/') + 1);
+  if (in->HasExact(std::string(name)).value_or(true)) return;
+  in->Add(name);  // made meanwhile by another program: what the disk says goes
+  ++held_state_;
+}
+
+void Dos::ForgetHeldNames(bool paths_changed) {
+  ++held_state_;
+  kept_.reset();
+  if (!held_) return;
+  for (auto& names : held_->dirs) {
+    names->valid = false;
+    // A directory may have been moved or removed, the held one too: its path is asked again.
+    if (paths_changed && names->fd >= 0) {
+      close(names->fd);
+      names->fd = -1;
+    }
   }
 }
 
-void Dos::ForgetHeldNames() {
-  if (held_) held_->valid = false;
+HostAt Dos::AtHost(const std::string& host) const {
+  size_t slash = host.find_last_of('/');
+  if (held_ && slash != std::string::npos && slash + 1 < host.size()) {
+    const HeldNames* in = held_->In(ParentView(host));
+    if (in != nullptr && in->fd >= 0) return {in->fd, host.c_str() + slash + 1};
+  }
+  return {AT_FDCWD, host.c_str()};
+}
+
+void Dos::KeepListing(std::string_view dos_dir) {
+  kept_.reset();
+  auto canon = Canonicalize(dos_dir);
+  if (!canon) return;
+  kept_ = std::make_shared<KeptListing>();
+  kept_->dir_host = WalkPath(*canon, held_.get()).host;
+}
+
+void Dos::DropListing() {
+  kept_.reset();
 }
 
 std::optional<DosPath> Dos::DiskCase(std::string_view dos_name) const {
@@ -887,7 +1019,7 @@ void Dos::MkDir(std::string_view dos_dir) {
 }
 
 void Dos::RmDir(std::string_view dos_dir) {
-  ForgetHeldNames();
+  ForgetHeldNames(true);
   auto canon = DirectoryPath(dos_dir);
   if (!canon) return;
   HostWalk w = WalkPath(*canon);
@@ -1019,7 +1151,7 @@ void Dos::EraseHost(const std::string& host, char drive) {
 }
 
 void Dos::RenameFile(std::string_view old_name, std::string_view new_name) {
-  ForgetHeldNames();
+  ForgetHeldNames(true);
   int err = 0;
   auto from = old_name.empty() ? std::nullopt : Canonicalize(old_name, &err);
   if (!from) {
@@ -1135,6 +1267,9 @@ bool StatEntry(int dir_fd, const char* name, Dos::DirEntry* entry) {
   entry->size_bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   entry->mtime = st.st_mtime;
   entry->read_only = ReadOnlyMode(st.st_mode);
+  entry->has_owner = true;
+  entry->owner = st.st_uid;
+  entry->owner_reads = S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR) != 0;
   return true;
 }
 
@@ -1144,7 +1279,7 @@ namespace detail {
 
 std::string EntryHost(const Dos::DirEntry& e) {
   const std::string& n = e.host_name;
-  if (n.empty() || n == "." || n == ".." || n.find_first_of(std::string("/\0", 2)) != n.npos ||
+  if (n.empty() || n == "." || n == ".." || n.find('/') != n.npos || n.find('\0') != n.npos ||
       e.dir_host.empty()) {
     return {};
   }
@@ -1162,6 +1297,8 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
   if (!canon) return std::nullopt;
   HostWalk w = WalkPath(*canon, held_.get());
   const std::string& host = w.host;
+  const bool keep = kept_ && kept_->dir_host == host;
+  if (keep && kept_->entries) return kept_->entries;
   DIR* d = opendir(host.c_str());
   if (d == nullptr) return std::nullopt;
   std::string dir = DirText(canon->drive, w.names, w.names.size());
@@ -1183,12 +1320,22 @@ std::optional<std::vector<Dos::DirEntry>> Dos::ListDir(std::string_view dos_dir)
   }
   closedir(d);
   // Names that show alike (only names no DOS name reaches can) keep one order, their hosts'.
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string fa = FoldName(a.name), fb = FoldName(b.name);
-    if (fa != fb) return fa < fb;
-    return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
+  // Each name is folded once, not at every comparison.
+  std::vector<std::pair<std::string, size_t>> order;
+  order.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) order.emplace_back(FoldName(out[i].name), i);
+  std::sort(order.begin(), order.end(), [&out](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const DirEntry &ea = out[a.second], &eb = out[b.second];
+    return ea.name != eb.name ? ea.name < eb.name : ea.host_name < eb.host_name;
   });
-  return out;
+  std::vector<DirEntry> sorted;
+  sorted.reserve(out.size());
+  for (const auto& [folded, i] : order) sorted.push_back(std::move(out[i]));
+  out = std::move(sorted);
+  if (!keep) return out;
+  kept_->entries = std::move(out);
+  return kept_->entries;
 }
 
 std::optional<Dos::DirEntry> Dos::Entry(std::string_view dos_name) const {
@@ -1235,7 +1382,7 @@ void Dos::EraseEntry(const DirEntry& entry) {
 }
 
 void Dos::RenameEntry(const DirEntry& entry, std::string_view new_name) {
-  ForgetHeldNames();
+  ForgetHeldNames(true);
   std::string from = EntryHost(entry);
   if (from.empty()) {
     SetIoError(kIoFileNotFound);
@@ -1259,8 +1406,15 @@ bool Dos::Exists(const DirEntry& entry) const {
 }
 
 bool Dos::Readable(const DirEntry& entry) const {
+  // For its owner a file's owner bits are the whole answer (access lists speak only of others):
+  // what the listing saw of them needs no second look.
+  static const uid_t euid = geteuid();
+  const bool owner_reads = entry.has_owner && entry.owner == euid && entry.owner_reads;
   std::string host = EntryHost(entry);
-  return !host.empty() && faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) == 0;
+  if (host.empty()) return false;
+  if (owner_reads) return true;
+  HostAt at = AtHost(host);
+  return faccessat(at.dir_fd, at.name, R_OK, AT_EACCESS) == 0;
 }
 
 bool Dos::SameFile(const DirEntry& a, const DirEntry& b) const {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,9 +43,17 @@ enum IoCode : int {
   kIoWriteProtected = 150,
 };
 
-struct HeldNames;
+struct HeldDirs;
 struct HostWalk;
+struct KeptListing;
 class IoEngine;
+
+// Where a host path is reached from, for the *at calls: a held directory's descriptor and the
+// path's last component, or the working directory and the whole path (see Dos::AtHost).
+struct HostAt {
+  int dir_fd;
+  const char* name;  // points into the path asked about
+};
 
 // What a drive is made of: the host directory that stands for it and, for a drive of a given
 // size, that size.
@@ -189,14 +198,31 @@ class Dos {
   // without "." matches only names without an extension; "*.*" matches every name.
   static bool MatchesWildcard(std::string_view pattern, std::string_view name);
   static bool HasWildcards(std::string_view text);
-  // For a job that names many files in one directory (the parts of a split): until
-  // ReleaseNames, names in that directory are looked up in one reading of it, kept up to date
-  // by this program's own creations, instead of a scan of the directory per name, and the path
-  // to the directory is not walked again. Changes made there (or to that path) by other programs
-  // meanwhile are not seen: call it again after a wait for the user.
-  // An erasure, rename or directory change made through this object reads it afresh.
+  // For a job that names many files in one directory (the parts of a split), or in a few
+  // (COPY2's source and destination): until ReleaseNames, names in those directories are looked
+  // up in one reading of each, kept up to date by this program's own creations, instead of a
+  // look at the disk (or a scan of the directory) per name; the path to a directory is not
+  // walked again, and its files are opened and looked at relative to the directory, held open.
+  // Changes made there (or to those paths) by other programs meanwhile are not seen: call it
+  // again after a wait for the user. A name the reading missed is still found by an open of it.
+  // An erasure, rename or directory change made through this object reads them afresh.
   void HoldNames(std::string_view dos_dir);
+  void HoldNames(std::initializer_list<std::string_view> dos_dirs);
   void ReleaseNames();
+  // For two looks at one directory a moment apart (a listing command's and its reader's): until
+  // DropListing, or until this object creates, erases or renames anything there, ListDir of
+  // that directory answers from its first reading. Sizes and times that this program's writes
+  // change meanwhile are not seen.
+  void KeepListing(std::string_view dos_dir);
+  void DropListing();
+  // A host path of a file in a held directory as that directory's descriptor and the file's
+  // name; any other path as it is. For the DOS layer's own files; `host` must outlive the
+  // answer.
+  HostAt AtHost(const std::string& host) const;
+  // Changes whenever what the held names say may have changed (see HoldNames); nullopt while
+  // none are held, when every lookup asks the disk. A name resolved twice under one value
+  // reaches the same host path both times.
+  std::optional<uint64_t> HeldNamesState() const;
 
   // --- whole-file operations by name (set the I/O result) ---------------------------------
   void EraseFile(std::string_view dos_name);
@@ -222,6 +248,10 @@ class Dos {
     uint64_t size_bytes = 0;
     int64_t mtime = 0;
     bool read_only = false;
+    // The owner the listing saw, and whether that owner could read the file then.
+    bool has_owner = false;
+    uint32_t owner = 0;
+    bool owner_reads = false;
     char drive = 0;
     std::string dir;       // the listed directory as DOS names it, "C:\SUB"
     std::string dir_host;  // and the host directory that listing read
@@ -276,21 +306,25 @@ class Dos {
   // What a file's write, truncation or erasure changed on its drive (see Drive).
   void NoteGrowth(char drive, int64_t delta_bytes);
   void NoteCreated(const std::string& host);  // a file that did not exist, created
+  void NoteExists(const std::string& host);   // an open found a file of that name
   const Drive* FindDrive(char letter) const;  // nullptr for a drive that does not exist
 
  private:
   Drive* MutableDrive(char letter);
   // The one walk from a canonical DOS path to the host: from its drive's root, each existing
   // component in the letter case found on disk (see HostPath). An unknown drive walks nothing.
-  HostWalk WalkPath(const DosPath& path, HeldNames* held = nullptr) const;
+  HostWalk WalkPath(const DosPath& path, const HeldDirs* held = nullptr) const;
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
   void EraseHost(const std::string& host, char drive);
   void RenameHost(const std::string& from, const std::string& to_found, bool to_exists,
                   const std::string& to);
   std::string start_notice_;
-  void ForgetHeldNames();
-  std::shared_ptr<HeldNames> held_;  // see HoldNames
+  // After a change through this object; `paths_changed` for a rename or a directory removed.
+  void ForgetHeldNames(bool paths_changed = false);
+  std::shared_ptr<HeldDirs> held_;             // see HoldNames
+  uint64_t held_state_ = 0;                    // see HeldNamesState
+  mutable std::shared_ptr<KeptListing> kept_;  // see KeepListing; ListDir fills it
   std::function<void()> refresh_hook_;
   std::shared_ptr<IoEngine> io_;
   std::map<char, Drive> drives_;  // by upper-case letter

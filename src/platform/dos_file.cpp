@@ -66,6 +66,7 @@ CopyCount CopyRecords(File& source, File& target, int64_t records) {
     return n;
   };
   // The read half, as BlockRead.
+  source.read_found_end_ = false;
   if (source.fd_ < 0) return read_failed(kIoFileNotOpen);
   if (!source.readable_) return read_failed(kIoAccessDenied);
   if (records <= 0) return n;
@@ -74,7 +75,7 @@ CopyCount CopyRecords(File& source, File& target, int64_t records) {
   int64_t want = records > kMaxBytes / rs ? kMaxBytes : records * rs;
   // The bytes the host file holds, as a read would find them.
   int err = 0;
-  int64_t bytes = source.io_.Holds(source.pos_bytes_, want, &err);
+  int64_t bytes = source.io_.Holds(source.pos_bytes_, want, &err, &source.read_found_end_);
   if (bytes < 0) return read_failed(DosCode(err, Op::kRead));
   int64_t from = source.pos_bytes_;
   source.pos_bytes_ += bytes;
@@ -173,10 +174,12 @@ void File::Open(uint32_t record_size, int how) {
   writable_ = how != kExistingRead;
   pos_bytes_ = 0;
   size_bytes_ = o.size_bytes;
+  read_found_end_ = false;
   open_host_ = std::move(o.host);
+  resolved_in_ = entry_ ? std::nullopt : dos_->HeldNamesState();
   opened_ = {static_cast<uint64_t>(o.device), static_cast<uint64_t>(o.inode),
              static_cast<uint64_t>(o.links)};
-  io_.Attach(dos_->Io(), fd_, o.device);
+  io_.Attach(dos_->Io(), fd_, o.device, o.size_bytes);
 }
 
 void File::Reset(uint32_t record_size) {
@@ -218,11 +221,13 @@ std::optional<std::string> File::HostName() const {
 bool File::StillAtItsName() const {
   // An open file stays the file it is: only what the name reaches now is asked.
   auto open_file = Identity();
-  auto host = open_file ? HostName() : std::nullopt;
+  // With the held names as they were at the open, the name reaches what the open found.
+  const bool unchanged = resolved_in_ && resolved_in_ == dos_->HeldNamesState();
+  auto host = !open_file ? std::nullopt : unchanged ? std::optional(open_host_) : HostName();
+  if (!host) return false;
+  HostAt at = dos_->AtHost(*host);
   struct stat st;
-  if (!host || (refuse_link_ ? lstat(host->c_str(), &st) : stat(host->c_str(), &st)) != 0) {
-    return false;
-  }
+  if (fstatat(at.dir_fd, at.name, &st, refuse_link_ ? AT_SYMLINK_NOFOLLOW : 0) != 0) return false;
   return open_file->SameFile(
       {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0});
 }
@@ -254,6 +259,7 @@ int64_t File::BlockRead(void* buf, int64_t records) {
   if (records <= 0) return 0;
   int64_t want = records > kMaxBytes / record_size_ ? kMaxBytes : records * record_size_;
   IoChannel::Moved got = io_.Read(static_cast<char*>(buf), want, pos_bytes_);
+  read_found_end_ = got.at_end;
   if (got.lost) return 0;
   if (got.err) dos_->SetIoError(DosCode(got.err, Op::kRead));
   pos_bytes_ += got.bytes;
@@ -262,6 +268,14 @@ int64_t File::BlockRead(void* buf, int64_t records) {
 }
 
 int64_t File::BlockWrite(const void* buf, int64_t records) {
+  return Write(buf, records, false);
+}
+
+int64_t File::BlockWriteLast(const void* buf, int64_t records) {
+  return Write(buf, records, true);
+}
+
+int64_t File::Write(const void* buf, int64_t records, bool last) {
   if (fd_ < 0) {
     dos_->SetIoError(kIoFileNotOpen);
     return 0;
@@ -283,7 +297,7 @@ int64_t File::BlockWrite(const void* buf, int64_t records) {
     want = fits;
   }
   if (want == 0) return 0;
-  IoChannel::Moved put = io_.Write(static_cast<const char*>(buf), want, pos_bytes_);
+  IoChannel::Moved put = io_.Write(static_cast<const char*>(buf), want, pos_bytes_, last);
   if (put.lost) return 0;
   Took(put);
   pos_bytes_ += put.bytes;

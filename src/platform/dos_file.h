@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/io_engine.h"
@@ -75,6 +76,9 @@ class File {
   // DOS disk that is no I/O error, the count tells. Bytes are written up to the free space, so a
   // record may be written in part. Other host failures leave 101.
   int64_t BlockWrite(const void* buf, int64_t records);
+  // The same for the last write before the file is closed: its bytes go out at once (with what
+  // was gathered before them) rather than being copied to be gathered.
+  int64_t BlockWriteLast(const void* buf, int64_t records);
   void Seek(int64_t record);
   int64_t FilePos();   // in records, rounded down
   int64_t FileSize();  // in records, rounded down
@@ -86,7 +90,12 @@ class File {
   // read ahead's worth of bytes, so a job that reads in large requests still finds soon a file
   // someone cut under it. -1 (and the I/O result) when the host cannot tell.
   int64_t HostHolds(int64_t at, int64_t want);
-  bool Eof();                              // byte position has reached the byte size
+  bool Eof();  // byte position has reached the byte size
+  // Whether the last BlockRead came back short (the host file ended there at that moment), or
+  // the last CopyRecords from it reached its end as last looked at. Told once, so that a copier
+  // that asks right after the read needs no look at the size (HostSizeBytes), and one that asks
+  // later looks.
+  bool ReadFoundEnd() { return std::exchange(read_found_end_, false); }
   void Truncate();                         // at the current position
   void Close();                            // closing a closed file sets 103 and does nothing else
   void Erase();                            // on a closed variable (5 while open)
@@ -101,6 +110,7 @@ class File {
   std::optional<std::string> HostName() const;
   friend CopyCount CopyRecords(File& source, File& target, int64_t records);
   void Open(uint32_t record_size, int how);
+  int64_t Write(const void* buf, int64_t records, bool last);
   void CloseQuietly();
   // What a write's outcome means for the file, as on a full DOS disk: a full host disk is a
   // short count, other failures are errors.
@@ -122,6 +132,7 @@ class File {
   bool capped_ = false;
   bool readable_ = false;
   bool writable_ = false;
+  bool read_found_end_ = false;  // see ReadFoundEnd
   // The position and size are kept here, as DOS keeps them per handle, so block loops cost one
   // system call per block.
   int64_t pos_bytes_ = 0;
@@ -130,6 +141,9 @@ class File {
   // where the answer may have changed since.
   std::string open_host_;
   FileIdentity opened_;
+  // The held names' state the open resolved the name in (see Dos::HeldNamesState); nullopt
+  // when none were held or the variable has an entry.
+  std::optional<uint64_t> resolved_in_;
 };
 
 }  // namespace vdx

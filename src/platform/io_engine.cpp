@@ -75,12 +75,13 @@ IoChannel::~IoChannel() {
   Detach();
 }
 
-void IoChannel::Attach(IoEngine& engine, int fd, dev_t device) {
+void IoChannel::Attach(IoEngine& engine, int fd, dev_t device, int64_t size) {
   Detach();
   engine_ = &engine;
   fd_ = fd;
   read_len_ = 0;
-  size_seen_ = -1;
+  size_seen_ = size;
+  seen_at_ = 0;
   copy_by_kernel_ = engine.KernelCopiesPay(fd, device);
 }
 
@@ -98,7 +99,8 @@ bool IoChannel::Detach() {
 char* IoChannel::GatherBuffer() {
   if (gather_size_ != options().gather_bytes) {
     gather_size_ = options().gather_bytes;
-    gather_ = std::make_unique<char[]>(static_cast<size_t>(gather_size_));
+    // Not zeroed: only gathered bytes are read back, and pages never written cost nothing.
+    gather_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(gather_size_));
   }
   return gather_.get();
 }
@@ -120,6 +122,10 @@ bool IoChannel::Flush() {
   at_signal::PendingWrite& entry = at_signal::Pending(entry_);
   int64_t len = entry.len.load();
   if (len == 0) return true;
+  if (entry.copy_fd.load() >= 0 && len <= options().small_kernel_copy_bytes &&
+      options().kernel_copies == KernelCopies::kWhereTheyPay) {
+    entry.copy_by_kernel.store(true);
+  }
   int err = 0;
   bool source_ended = false;
   int64_t put = at_signal::WritePending(host(), entry, len, &err, &source_ended);
@@ -153,7 +159,7 @@ IoChannel::Moved IoChannel::Read(char* into, int64_t want, int64_t at) {
   if (want >= std::min(options().direct_bytes, ahead / 2)) {
     read_len_ = 0;
     int64_t got = ReadAll(host(), fd_, into, want, at, &err);
-    return {.bytes = got, .err = err};
+    return {.bytes = got, .err = err, .at_end = !err && got < want};
   }
   bool inside = read_len_ > 0 && at >= read_off_ && at + want <= read_off_ + read_len_;
   if (!inside) {
@@ -161,22 +167,25 @@ IoChannel::Moved IoChannel::Read(char* into, int64_t want, int64_t at) {
     // filled by the same call.
     if (read_ahead_size_ != ahead) {
       read_ahead_size_ = ahead;
-      read_ahead_ = std::make_unique<char[]>(static_cast<size_t>(ahead));
+      read_ahead_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(ahead));
     }
     iovec iov[2] = {{into, static_cast<size_t>(want)},
                     {read_ahead_.get(), static_cast<size_t>(ahead)}};
     int64_t got = ReadAtLeast(host(), fd_, iov, 2, at, want, &err);
     read_off_ = at + want;
     read_len_ = err || got <= want ? 0 : got - want;
-    return {.bytes = std::min(got, want), .err = err};
+    return {.bytes = std::min(got, want),
+            .err = err,
+            // Nothing beyond these bytes came with them: the file ends right after them.
+            .at_end = !err && got <= want && got < want + ahead};
   }
   std::memcpy(into, read_ahead_.get() + (at - read_off_), static_cast<size_t>(want));
   return {.bytes = want};
 }
 
-IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at) {
+IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at, bool last) {
   FlushCopiesFromThis();
-  Moved moved = WriteGathered(from, want, at);
+  Moved moved = WriteGathered(from, want, at, last);
   if (moved.lost) {
     read_len_ = 0;
     return moved;
@@ -196,9 +205,10 @@ IoChannel::Moved IoChannel::Write(const char* from, int64_t want, int64_t at) {
 // records then runs at the speed of the disk. The gathered bytes go out before anything that
 // must see them (a read, a truncate, a close, a write elsewhere in the file) and when the
 // program waits for the user.
-IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_t at) {
+IoChannel::Moved IoChannel::WriteGathered(const char* from, int64_t want, int64_t at, bool last) {
   const int64_t gather = options().gather_bytes;
-  const bool small = want < std::min(options().direct_bytes, gather);
+  // Nothing follows a last write to be gathered with it: copying it first would gain nothing.
+  const bool small = !last && want < std::min(options().direct_bytes, gather);
   if (small) TakeEntry();
   if (entry_ >= 0) {
     at_signal::PendingWrite& entry = at_signal::Pending(entry_);
@@ -277,7 +287,7 @@ IoChannel::Moved IoChannel::Truncate(int64_t at) {
   return {.err = rc != 0 ? errno : 0};
 }
 
-int64_t IoChannel::Holds(int64_t at, int64_t want, int* err) {
+int64_t IoChannel::Holds(int64_t at, int64_t want, int* err, bool* at_end) {
   *err = 0;
   if (want > size_seen_ - at || want > seen_at_ + options().read_ahead_bytes - at) {
     struct stat st;
@@ -288,6 +298,8 @@ int64_t IoChannel::Holds(int64_t at, int64_t want, int* err) {
     size_seen_ = st.st_size;
     seen_at_ = at;
   }
+  // Only a look made for these bytes tells where the file ends now.
+  if (at_end) *at_end = seen_at_ == at && size_seen_ - at <= want;
   return std::clamp<int64_t>(size_seen_ - at, 0, want);
 }
 

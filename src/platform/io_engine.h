@@ -43,6 +43,10 @@ struct IoOptions {
   // spells; at 512 KiB it does not, and a join is as fast.
   int64_t copy_chunk_bytes = 512 * 1024;
   KernelCopies kernel_copies = KernelCopies::kWhereTheyPay;
+  // Where they do not pay for large copies, a gathered copy of up to this size is still made
+  // inside the kernel: one call, and the bytes never come up to the program. Measured on many
+  // small files, the copy up to the program was the largest cost a kernel copy saves.
+  int64_t small_kernel_copy_bytes = 64 * 1024;
 };
 
 class IoChannel;
@@ -97,6 +101,7 @@ class IoChannel {
     int err = 0;                // the host's errno of a failure, 0 for none
     bool source_ended = false;  // a copy found fewer bytes in its source than asked for
     bool lost = false;          // gathered bytes were lost first (told as a Loss); nothing moved
+    bool at_end = false;        // a read came back short: the file ended right after its bytes
   };
 
   // `on_loss` is told of every Loss when it happens, also when another channel's request or
@@ -106,7 +111,8 @@ class IoChannel {
   IoChannel(const IoChannel&) = delete;
   IoChannel& operator=(const IoChannel&) = delete;
 
-  void Attach(IoEngine& engine, int fd, dev_t device);
+  // `size`: the file's size as its open found it (-1: unknown), the first answer of Holds.
+  void Attach(IoEngine& engine, int fd, dev_t device, int64_t size = -1);
   // Before the file closes: the copies that read from it and its own gathered bytes go out, and
   // what it read ahead is dropped. False when gathered bytes were lost.
   bool Detach();
@@ -114,8 +120,9 @@ class IoChannel {
   // Each first sends out what must go before it: a read this file's gathered bytes; a write and
   // a truncation the gathered copies elsewhere that read from this file.
   Moved Read(char* into, int64_t want, int64_t at);
-  // A write updates what was read ahead of the bytes it covers.
-  Moved Write(const char* from, int64_t want, int64_t at);
+  // A write updates what was read ahead of the bytes it covers. A `last` write (one after which
+  // the file is closed) is not gathered: it goes out now, with what was gathered before it.
+  Moved Write(const char* from, int64_t want, int64_t at, bool last = false);
   // `want` bytes of `source`'s file from `from`, gathered like writes.
   Moved CopyFrom(IoChannel& source, int64_t from, int64_t want, int64_t at);
   Moved Truncate(int64_t at);
@@ -124,14 +131,15 @@ class IoChannel {
   void DropReadAhead() { read_len_ = 0; }
   // How many of `want` bytes from `at` the file holds now, as a read would find them: someone
   // may have cut it. One look at its size serves a read ahead's worth of calls. -1 with *err set
-  // when the host cannot tell.
-  int64_t Holds(int64_t at, int64_t want, int* err);
+  // when the host cannot tell. *at_end: the look at the size was made at `at` (by this call, or
+  // by the open for a request from the start) and found the file ending within those bytes.
+  int64_t Holds(int64_t at, int64_t want, int* err, bool* at_end = nullptr);
 
  private:
   friend class IoEngine;
   HostIo& host() const { return *engine_->host_; }
   const IoOptions& options() const { return engine_->options_; }
-  Moved WriteGathered(const char* from, int64_t want, int64_t at);
+  Moved WriteGathered(const char* from, int64_t want, int64_t at, bool last);
   // Empties the entry after `put` of its `len` bytes went out; what did not is told.
   bool Went(int64_t put, int64_t len, int err, bool source_ended);
   void FlushCopiesFromThis();

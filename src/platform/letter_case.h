@@ -66,5 +66,7 @@ constexpr uint8_t FoldNameChar(uint8_t c) {
   return kNameFold[c];
 }
 std::string FoldName(std::string_view cp437);
+// Whether FoldName(cp437) is `folded`, without making the copy.
+bool FoldsTo(std::string_view cp437, std::string_view folded);
 
 }  // namespace vdx

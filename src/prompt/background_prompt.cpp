@@ -24,7 +24,7 @@ void RunTypedLine(Session& s, CopyJob& job, const std::string& line) {
   // The command may change the destination, and a host program does so unseen.
   s.dos.ReleaseNames();
   RunCommand(s, line);
-  HoldDestinationNames(s, job);
+  HoldJobDirectories(s, job);
   s.dos.IOResult();  // whatever the command left pending is not the copy's
   // The command may have erased the target (DEL) or put another file at its name: told at
   // once, rather than when the rest of the file has gone nowhere.
@@ -144,7 +144,7 @@ void BackgroundPrompt(Session& s, CopyJob& job) {
     BackgroundInputLine(s, job, typed);
     if (job.State != CopyState::kCopying) return;
     // The user may have been away for long: other programs may have changed the destination.
-    HoldDestinationNames(s, job);
+    HoldJobDirectories(s, job);
     size_t from = typed.find_first_not_of(' ');
     // Host programs care about letter case: the line runs as typed, the decisions are upper.
     std::string line = from == std::string::npos ? std::string() : typed.substr(from);

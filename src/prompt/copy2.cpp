@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -206,29 +205,42 @@ std::string FreeListingName(Session& s) {
   return {};
 }
 
+// Orders indices of entries by their shown names, and finds a name among them.
+struct ByShownName {
+  const std::vector<Dos::DirEntry>& files;
+  bool operator()(size_t a, size_t b) const { return files[a].name < files[b].name; }
+  bool operator()(size_t a, const std::string& b) const { return files[a].name < b; }
+  bool operator()(const std::string& a, size_t b) const { return a < files[b].name; }
+};
+
 // Each listed name is one entry of the source directory: the listing shows names as DOS shows
 // them, so a name that several entries show alike stands for each of them in turn, in the order
 // both listings share. A name no entry shows any more stays unresolved (no host name): its open
 // fails as for a file gone.
 std::vector<Dos::DirEntry> ResolveListed(Session& s, const CopyJob& job) {
-  std::map<std::string, std::deque<Dos::DirEntry>> by_shown;
+  std::vector<Dos::DirEntry> files;
   if (auto entries = s.dos.ListDir(job.SourceDir)) {
     for (auto& e : *entries) {
-      if (!e.is_dir) by_shown[e.name].push_back(std::move(e));
+      if (!e.is_dir) files.push_back(std::move(e));
     }
   }
+  // Those that show alike stay in listing order; for each run of them, how many are taken.
+  std::vector<size_t> by_name(files.size());
+  for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::stable_sort(by_name.begin(), by_name.end(), ByShownName{files});
+  std::vector<size_t> taken(files.size(), 0);
   std::vector<Dos::DirEntry> out;
   out.reserve(job.FileNames.size());
   for (const std::string& name : job.FileNames) {
-    auto it = by_shown.find(name);
-    if (it == by_shown.end() || it->second.empty()) {
+    auto [lo, hi] = std::equal_range(by_name.begin(), by_name.end(), name, ByShownName{files});
+    const size_t first = static_cast<size_t>(lo - by_name.begin());
+    if (lo == hi || static_cast<std::ptrdiff_t>(taken[first]) >= hi - lo) {
       Dos::DirEntry gone;
       gone.name = name;
       out.push_back(std::move(gone));
       continue;
     }
-    out.push_back(std::move(it->second.front()));
-    it->second.pop_front();
+    out.push_back(std::move(files[by_name[first + taken[first]++]]));
   }
   return out;
 }
@@ -243,6 +255,12 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
     FailJob(s, 0, 0, "Cannot write to drive C ....");
     return false;
   }
+  // The listing command and ResolveListed look at the directory one after the other: once.
+  s.dos.KeepListing(job.SourceDir);
+  struct Dropped {
+    Dos& dos;
+    ~Dropped() { dos.DropListing(); }
+  } dropped{s.dos};
   if (s.interpreter) {
     s.interpreter(s, "DIR /B /O /A-D \"" + job.SourceSpec + "\" > \"" + listing + "\"");
   }
@@ -272,6 +290,7 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
     return false;
   }
   job.Sources = ResolveListed(s, job);
+  s.dos.DropListing();  // the work file goes next, and the job may change the directory
   // Listing the directory that holds the work file lists the work file too.
   std::string listing_name = listing.substr(std::string(kListingDir).size());
   if (std::optional<Dos::DirEntry> work = s.dos.Entry(listing)) {
@@ -429,7 +448,7 @@ bool CopyTurn(Session& s, CopyJob& job) {
   if (s.SourceFile.FileSizeBytes() >= kCopyBufferBytes) {
     ProgressBar(s, 7, 74, 5, JobPercent(s, job));
   }
-  return ReadBlock(s, job) && WriteBlock(s, job);
+  return MoveBlock(s, job);
 }
 
 // Steps 10 to 12. The background prompt may finish files and begin others, so the loop follows
@@ -453,15 +472,13 @@ void CopyFiles(Session& s, CopyJob& job) {
   }
 }
 
-// Holds the destination's names from the first look into it until the job has ended, however
-// it ends.
-struct DestinationNames {
-  DestinationNames(Session& session, const CopyJob& job) : s(session) {
-    HoldDestinationNames(s, job);
-  }
-  ~DestinationNames() { s.dos.ReleaseNames(); }
-  DestinationNames(const DestinationNames&) = delete;
-  DestinationNames& operator=(const DestinationNames&) = delete;
+// Holds the job's directories from the first look into the destination until the job has
+// ended, however it ends.
+struct JobDirectories {
+  JobDirectories(Session& session, const CopyJob& job) : s(session) { HoldJobDirectories(s, job); }
+  ~JobDirectories() { s.dos.ReleaseNames(); }
+  JobDirectories(const JobDirectories&) = delete;
+  JobDirectories& operator=(const JobDirectories&) = delete;
   Session& s;
 };
 
@@ -481,7 +498,7 @@ void Copy2Command(Session& s, std::string_view line) {
     FailJob(s, 0, 0, "Directory not found ....");
   } else if (ListSourceFiles(s, job) && SizePass(s, job)) {
     // After the listing, whose work file may be in the destination and is gone by now.
-    DestinationNames names(s, job);
+    JobDirectories names(s, job);
     if (CheckNotOntoItself(s, job) && CheckSpace(s, job) && ProbeDestination(s, job)) {
       CopyFiles(s, job);
       // Finished at the background prompt: the user is left at that screen.

@@ -35,7 +35,11 @@ void FailCopy(Session& s, CopyJob& job, bool erase_target, const std::string& me
 }
 
 void FailWrite(Session& s, CopyJob& job) {
-  s.dos.IOResult();
+  // A copy the host made found its source cut short: that is the source's failure.
+  if (s.dos.IOResult() == kIoReadError) {
+    FailCopy(s, job, true, "Could not read " + CurrentSource(job) + " ....");
+    return;
+  }
   // The drive is asked before the partial copy is erased, which frees it again.
   bool full = s.dos.TakeDiskFull() || DriveFreeBytes(s, job.DestDir[0]) == 0.0;
   FailCopy(
@@ -77,6 +81,8 @@ std::string LinkRefusal(const std::string& target) {
 
 bool SourceAtEnd(Session& s) {
   if (!s.SourceFile.Eof()) return false;
+  // A read that has just come back short saw the end the file has now.
+  if (s.SourceFile.ReadFoundEnd()) return true;
   s.SourceFile.HostSizeBytes();
   return s.SourceFile.Eof();
 }
@@ -173,11 +179,35 @@ bool ReadBlock(Session& s, CopyJob& job) {
 }
 
 bool WriteBlock(Session& s, CopyJob& job) {
-  int64_t written = s.TargetFile.BlockWrite(s.CopyBuffer.data(), job.BlockBytes);
+  // The block that reaches the source's end is the file's last, unless the source grows.
+  int64_t written = s.SourceFile.Eof()
+                        ? s.TargetFile.BlockWriteLast(s.CopyBuffer.data(), job.BlockBytes)
+                        : s.TargetFile.BlockWrite(s.CopyBuffer.data(), job.BlockBytes);
   if (s.dos.IOResult() != 0 || written != job.BlockBytes) {
     FailWrite(s, job);
     return false;
   }
+  job.WritePending = false;
+  return true;
+}
+
+bool MoveBlock(Session& s, CopyJob& job) {
+  // A file that shows no size (one the system makes up as it is read) is read to its end.
+  if (s.SourceFile.FileSizeBytes() <= 0) return ReadBlock(s, job) && WriteBlock(s, job);
+  int64_t left = s.SourceFile.FileSizeBytes() - s.SourceFile.FilePos();
+  CopyCount moved =
+      CopyRecords(s.SourceFile, s.TargetFile,
+                  std::min<int64_t>(left > 0 ? left : kCopyBufferBytes, kCopyBufferBytes));
+  // Nothing there before the end: the source was cut short under the copy.
+  if (moved.read_io != 0 || (moved.read == 0 && !s.SourceFile.Eof())) {
+    FailCopy(s, job, true, "Could not read " + CurrentSource(job) + " ....");
+    return false;
+  }
+  if (s.dos.IOResult() != 0 || moved.written != moved.read) {
+    FailWrite(s, job);
+    return false;
+  }
+  job.BlockBytes = moved.read;
   job.WritePending = false;
   return true;
 }
@@ -217,8 +247,8 @@ bool SettleTarget(Session& s, CopyJob& job) {
   return false;
 }
 
-void HoldDestinationNames(Session& s, const CopyJob& job) {
-  s.dos.HoldNames(job.DestDir);
+void HoldJobDirectories(Session& s, const CopyJob& job) {
+  s.dos.HoldNames({job.DestDir, job.SourceDir});
 }
 
 void StopJob(Session& s, CopyJob& job) {

@@ -31,6 +31,7 @@ struct CopyJob {
   int64_t TotalBytes = 0;
   int64_t DoneBytes = 0;  // of the finished files
   std::string CurrentTarget;
+  int TargetRows = 0;         // screen rows the target's name on the copy screen covers; 0: any
   bool WritePending = false;  // a block has been read and not yet written
   int64_t BlockBytes = 0;     // bytes of the block in CopyBuffer
   CopyState State = CopyState::kCopying;
@@ -66,6 +67,10 @@ bool BeginFile(Session& s, CopyJob& job);
 bool ReadBlock(Session& s, CopyJob& job);
 // Writes the block in CopyBuffer; a write that does not all reach the target ends the job.
 bool WriteBlock(Session& s, CopyJob& job);
+// ReadBlock and WriteBlock with nothing between them, as the copy screen moves a block: the
+// host copies it from the source to the target without bringing it into CopyBuffer (a small
+// file's inside the kernel).
+bool MoveBlock(Session& s, CopyJob& job);
 // Cuts the target to the source's exact size, closes both and counts the file as done; a target
 // that is no longer at its name is reported instead (see TargetStillThere).
 bool FinishFile(Session& s, CopyJob& job);
@@ -80,8 +85,9 @@ bool SettleTarget(Session& s, CopyJob& job);
 void StopJob(Session& s, CopyJob& job);
 
 // While the job runs, the names in its destination are read once rather than for every target
-// created (see Dos::HoldNames). Other programs' changes are not seen meanwhile, so the names
-// are let go before a command runs at the background prompt and held afresh after it.
-void HoldDestinationNames(Session& s, const CopyJob& job);
+// created, and the files of both its directories are reached from the directories held open
+// (see Dos::HoldNames). Other programs' changes are not seen meanwhile, so the names are let go
+// before a command runs at the background prompt and held afresh after it.
+void HoldJobDirectories(Session& s, const CopyJob& job);
 
 }  // namespace vdx

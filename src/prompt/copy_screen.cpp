@@ -1,5 +1,6 @@
 #include "prompt/copy_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -18,16 +19,19 @@ std::string BoxLine(int left, int fill, int right) {
 
 constexpr int kTargetCol = 36, kTargetRow = 9, kLastRow = 24;
 
-// The fixed texts from the target's row down: the rows a long target name can wrap into.
-void LowerTexts(Console& con) {
+// The fixed texts from the target's row down to `last_row`: the rows a long target name can
+// wrap into.
+void LowerTexts(Console& con, int last_row = kLastRow) {
   con.TextColor(Yellow);
   con.GotoXY(1, 9);
   con.Write("                       Copying to: ");
   con.GotoXY(1, 10);
   con.Write("                        Remaining: ");
   con.TextColor(White);
+  if (last_row < 13) return;
   con.GotoXY(1, 13);
   con.Write("                           [X] .... Exit to MS-DOS");
+  if (last_row < 14) return;
   con.GotoXY(1, 14);
   con.Write("                         [ESC] .... Stop Process");
 }
@@ -46,20 +50,37 @@ void CopyScreen(Session& s) {
   LowerTexts(con);
 }
 
-void ShowCopyTarget(Session& s, const CopyJob& job) {
+void ShowCopyTarget(Session& s, CopyJob& job) {
   Console& con = s.con;
   // A long name wraps into the rows below, over "Remaining:" and beyond: every row the name
   // before can have used is cleared and its fixed text drawn again, so that none of its tail
   // stays beside this one. The name stops short of the last row, which would scroll the screen.
   con.TextColor(LightGray);
-  for (int row = kTargetRow; row <= kLastRow; ++row) {
-    con.GotoXY(1, row);
-    con.ClrEol();
+  if (job.TargetRows == 1) {
+    // The name before kept to its row: the fixed texts stand, only the values go.
+    for (int row = kTargetRow; row <= kTargetRow + 1; ++row) {
+      con.GotoXY(kTargetCol, row);
+      con.ClrEol();
+    }
+    con.TextColor(White);
+  } else {
+    const int last_used = job.TargetRows > 0 ? kTargetRow + job.TargetRows - 1 : kLastRow;
+    const int cleared = std::max(last_used, kTargetRow + 1);
+    for (int row = kTargetRow; row <= cleared; ++row) {
+      con.GotoXY(1, row);
+      con.ClrEol();
+    }
+    LowerTexts(con, cleared);  // leaves white, the colour of the values
   }
-  LowerTexts(con);  // leaves white, the colour of the values
   con.GotoXY(kTargetCol, kTargetRow);
-  constexpr size_t kRoom = (kScreenCols - kTargetCol + 1) + (kLastRow - kTargetRow) * kScreenCols;
-  con.Write(std::string_view(job.CurrentTarget).substr(0, kRoom));
+  constexpr size_t kFirstRow = kScreenCols - kTargetCol + 1;
+  constexpr size_t kRoom = kFirstRow + (kLastRow - kTargetRow) * kScreenCols;
+  std::string_view shown = std::string_view(job.CurrentTarget).substr(0, kRoom);
+  con.Write(shown);
+  job.TargetRows =
+      shown.size() <= kFirstRow
+          ? 1
+          : 1 + static_cast<int>((shown.size() - kFirstRow + kScreenCols - 1) / kScreenCols);
   con.GotoXY(kTargetCol, 10);
   con.WriteNum(job.FileCount - job.FileIndex);
   con.Write("  ");

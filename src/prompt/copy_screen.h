@@ -6,7 +6,8 @@
 namespace vdx {
 
 void CopyScreen(Session& s);
-// "Copying to:" and "Remaining:" for the file that is current now.
-void ShowCopyTarget(Session& s, const CopyJob& job);
+// "Copying to:" and "Remaining:" for the file that is current now; notes in the job the rows its
+// name covers, which the next one clears.
+void ShowCopyTarget(Session& s, CopyJob& job);
 
 }  // namespace vdx

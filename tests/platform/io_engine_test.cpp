@@ -37,6 +37,11 @@ class IoEngineTest : public ::testing::Test {
   Dos MakeDos(std::shared_ptr<IoEngine> io) const {
     return Dos({{'C', DriveSpec{c_.path(), {}}}}, 'C', "", std::move(io));
   }
+  // Requests small enough for a test to watch: 4 KiB gathered, 8 KiB read ahead.
+  Dos MakeSmallRequestsDos(HostIo& host) const {
+    return MakeDos(std::make_shared<IoEngine>(
+        host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  }
   std::string Read(const std::string& name) const { return c_.ReadFile(name); }
   TempDir c_;
   Dos dos_ = MakeDos(nullptr);
@@ -192,8 +197,7 @@ class RecordingHost final : public HostIo {
 // staged through the engine's.
 TEST_F(IoEngineTest, RequestsAreTheEnginesSizeAndLargeOnesUseTheCallersBuffer) {
   RecordingHost host;
-  Dos dos = MakeDos(
-      std::make_shared<IoEngine>(host, IoOptions{.gather_bytes = 4096, .read_ahead_bytes = 8192}));
+  Dos dos = MakeSmallRequestsDos(host);
   const std::string rec = Pattern(1024, 1), big = Pattern(8192, 2);
   File f(dos);
   f.Assign("Q.BIN");
@@ -219,6 +223,55 @@ TEST_F(IoEngineTest, RequestsAreTheEnginesSizeAndLargeOnesUseTheCallersBuffer) {
   ASSERT_EQ(host.reads.size(), 2u);  // the first record and the read ahead behind it
   EXPECT_EQ(host.reads.back().first, back.data());
   f.Close();
+  EXPECT_EQ(dos.IOResult(), 0);
+}
+
+// A copier's last write goes out at once, with what was gathered before it, from the caller's
+// buffer; and a read that comes back short says the file ended there, once, while one served
+// from what was read ahead, or one in the middle, says nothing.
+TEST_F(IoEngineTest, ALastWriteGoesOutAtOnceAndAShortReadTellsTheEnd) {
+  RecordingHost host;
+  Dos dos = MakeSmallRequestsDos(host);
+  const std::string rec = Pattern(1000, 4), last = Pattern(700, 5);
+  File f(dos);
+  f.Assign("L.BIN");
+  f.Rewrite(1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(f.BlockWrite(rec.data(), 1000), 1000);
+  EXPECT_TRUE(host.writes.empty());
+  ASSERT_EQ(f.BlockWriteLast(last.data(), 700), 700);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.writes[0].bytes, 3700);
+  ASSERT_EQ(f.BlockWriteLast(last.data(), 700), 700);  // nothing gathered: alone, as it is
+  ASSERT_EQ(host.writes.size(), 2u);
+  EXPECT_EQ(host.writes[1].first, last.data());
+  EXPECT_EQ(f.FileSizeBytes(), 4400);
+  f.Close();
+  EXPECT_TRUE(c_.ReadFile("L.BIN") == rec + rec + rec + last + last);
+
+  const struct {
+    const char* what;
+    int64_t at, want;
+    bool found_end;
+  } reads[] = {
+      {"a large read in the middle", 0, 4000, false},
+      {"a small read that reaches the end", 3000, 1400, true},
+      {"a small read past the end", 4000, 1000, true},
+      {"a small read in the middle", 0, 1000, false},
+      {"then one served from the read ahead, up to the end", 1000, 3400, false},
+      {"a large read that reaches the end", 100, 5000, true},
+  };
+  File g(dos);
+  g.Assign("L.BIN");
+  g.Reset(1);
+  std::string buf(8192, '\0');
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.what);
+    g.Seek(r.at);
+    g.BlockRead(buf.data(), r.want);
+    EXPECT_EQ(g.ReadFoundEnd(), r.found_end);
+    EXPECT_FALSE(g.ReadFoundEnd());  // told once
+  }
+  g.Close();
   EXPECT_EQ(dos.IOResult(), 0);
 }
 
@@ -289,6 +342,42 @@ TEST_F(IoEngineTest, TheHostsFullOrFailingDiskIsWhatTheRulesSay) {
     f.Close();
     EXPECT_EQ(dos.IOResult(), 0);
     EXPECT_EQ(static_cast<int64_t>(dir.ReadFile("F.BIN").size()), c.size);
+  }
+}
+
+// Where large kernel copies do not pay, a small gathered copy is still made inside the kernel in
+// one call (the bytes never come up to the program); a large one goes as the file system has it.
+TEST_F(IoEngineTest, ASmallGatheredCopyGoesInsideTheKernel) {
+  class CountingHost final : public HostIo {
+   public:
+    int copies = 0;
+    ssize_t CopyRange(int src, off_t* from, int dst, off_t* to, size_t len) override {
+      ++copies;
+      return HostIo::CopyRange(src, from, dst, to, len);
+    }
+  } host;
+  const std::string src = Pattern(200000, 6);
+  c_.WriteFile("SRC.BIN", src);
+  Dos dos = MakeDos(std::make_shared<IoEngine>(host, IoOptions{}));
+  for (int64_t bytes : {40000, 65536, 200000}) {
+    SCOPED_TRACE(bytes);
+    host.copies = 0;
+    File in(dos), out(dos);
+    in.Assign("SRC.BIN");
+    in.Reset(1);
+    out.Assign("OUT.BIN");
+    out.Rewrite(1);
+    for (int64_t done = 0; done < bytes; done += 32768) {
+      ASSERT_EQ(CopyRecords(in, out, std::min<int64_t>(32768, bytes - done)).written,
+                std::min<int64_t>(32768, bytes - done));
+    }
+    out.Close();
+    in.Close();
+    EXPECT_EQ(dos.IOResult(), 0);
+    EXPECT_TRUE(Read("OUT.BIN") == src.substr(0, static_cast<size_t>(bytes)));
+    if (bytes <= 65536) {
+      EXPECT_EQ(host.copies, 1);  // asked once (a host that cannot is then read and written)
+    }
   }
 }
 
