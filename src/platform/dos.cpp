@@ -91,14 +91,11 @@ bool HostNameMatches(std::string_view host_utf8, std::string_view want_folded) {
   if (!ascii) {
     bool nameable = false;
     std::string name = DosForm(host_utf8, &nameable);
-    return nameable && FoldName(name) == want_folded;
+    return nameable && FoldsTo(name, want_folded);
   }
-  if (host_utf8.size() != want_folded.size()) return false;
-  for (size_t i = 0; i < host_utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(host_utf8[i]);
-    if (!NameChar(c) || FoldNameChar(c) != static_cast<uint8_t>(want_folded[i])) return false;
-  }
-  return true;
+  return std::all_of(host_utf8.begin(), host_utf8.end(),
+                     [](char c) { return NameChar(static_cast<unsigned char>(c)); }) &&
+         FoldsTo(host_utf8, want_folded);
 }
 
 std::vector<std::string> SplitDos(std::string_view path) {
@@ -747,10 +744,10 @@ Drive* Dos::MutableDrive(char letter) {
   return it == drives_.end() ? nullptr : &it->second;
 }
 
-HostWalk Dos::WalkPath(const DosPath& path, const HeldDirs* held) const {
+HostWalk Dos::WalkPath(const DosPath& path, const HeldDirs* held, bool names) const {
   const Drive* drive = FindDrive(path.drive);
   if (drive == nullptr) return {};
-  return WalkHost(drive->host_root(), SplitDos(path.path), held);
+  return WalkHost(drive->host_root(), SplitDos(path.path), held, names);
 }
 
 bool Dos::SetCurrentDrive(char letter) {
@@ -809,9 +806,7 @@ std::optional<DosPath> Dos::Canonicalize(std::string_view dos_name, int* error) 
 }
 
 std::string Dos::HostPath(const DosPath& path) const {
-  const Drive* drive = FindDrive(path.drive);
-  if (drive == nullptr) return {};
-  return WalkHost(drive->host_root(), SplitDos(path.path), held_.get(), false).host;
+  return WalkPath(path, held_.get(), false).host;
 }
 
 void Dos::HoldNames(std::string_view dos_dir) {

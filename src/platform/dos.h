@@ -313,7 +313,8 @@ class Dos {
   Drive* MutableDrive(char letter);
   // The one walk from a canonical DOS path to the host: from its drive's root, each existing
   // component in the letter case found on disk (see HostPath). An unknown drive walks nothing.
-  HostWalk WalkPath(const DosPath& path, const HeldDirs* held = nullptr) const;
+  // Without `names`, only the host path and the count found are worked out.
+  HostWalk WalkPath(const DosPath& path, const HeldDirs* held = nullptr, bool names = true) const;
   // The canonical path of a directory name, or nullopt with "path not found" set.
   std::optional<DosPath> DirectoryPath(std::string_view dos_dir);
   void EraseHost(const std::string& host, char drive);

@@ -290,7 +290,6 @@ bool ListSourceFiles(Session& s, CopyJob& job) {
     return false;
   }
   job.Sources = ResolveListed(s, job);
-  s.dos.DropListing();  // the work file goes next, and the job may change the directory
   // Listing the directory that holds the work file lists the work file too.
   std::string listing_name = listing.substr(std::string(kListingDir).size());
   if (std::optional<Dos::DirEntry> work = s.dos.Entry(listing)) {

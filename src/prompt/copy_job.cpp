@@ -163,11 +163,19 @@ bool BeginFile(Session& s, CopyJob& job) {
   return true;
 }
 
-bool ReadBlock(Session& s, CopyJob& job) {
-  // No more than is left: a read past the end would miss the read-ahead and ask the disk again.
+namespace {
+
+// The bytes of the next block: no more than is left, since a read past the end would miss the
+// read-ahead and ask the disk again; a whole block of a file that shows no size left.
+int64_t NextBlockBytes(Session& s) {
   int64_t left = s.SourceFile.FileSizeBytes() - s.SourceFile.FilePos();
-  int64_t want = left > 0 && left < kCopyBufferBytes ? left : kCopyBufferBytes;
-  job.BlockBytes = s.SourceFile.BlockRead(s.CopyBuffer.data(), want);
+  return left > 0 && left < kCopyBufferBytes ? left : kCopyBufferBytes;
+}
+
+}  // namespace
+
+bool ReadBlock(Session& s, CopyJob& job) {
+  job.BlockBytes = s.SourceFile.BlockRead(s.CopyBuffer.data(), NextBlockBytes(s));
   // Nothing read before the end: the source was cut short under the copy.
   bool failed = s.dos.IOResult() != 0 || (job.BlockBytes == 0 && !s.SourceFile.Eof());
   if (failed) {
@@ -194,10 +202,7 @@ bool WriteBlock(Session& s, CopyJob& job) {
 bool MoveBlock(Session& s, CopyJob& job) {
   // A file that shows no size (one the system makes up as it is read) is read to its end.
   if (s.SourceFile.FileSizeBytes() <= 0) return ReadBlock(s, job) && WriteBlock(s, job);
-  int64_t left = s.SourceFile.FileSizeBytes() - s.SourceFile.FilePos();
-  CopyCount moved =
-      CopyRecords(s.SourceFile, s.TargetFile,
-                  std::min<int64_t>(left > 0 ? left : kCopyBufferBytes, kCopyBufferBytes));
+  CopyCount moved = CopyRecords(s.SourceFile, s.TargetFile, NextBlockBytes(s));
   // Nothing there before the end: the source was cut short under the copy.
   if (moved.read_io != 0 || (moved.read == 0 && !s.SourceFile.Eof())) {
     FailCopy(s, job, true, "Could not read " + CurrentSource(job) + " ....");
